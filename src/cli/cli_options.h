@@ -1,0 +1,30 @@
+#pragma once
+// The command line of kswcfg: global options, device selection and the command's own words.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/net_text.h"
+
+namespace ksw::cli {
+
+struct CliOptions {
+    std::string command;
+    std::string password;       // --password
+    std::string videoUser;      // --video-user
+    std::string videoPassword;  // --video-password
+    int quietMs = 5000;         // --quiet-ms
+    bool json = false;          // --json
+    std::vector<MacAddress> macs;  // --mac (repeatable)
+    std::vector<uint32_t> ips;     // --ip (repeatable), network order
+    bool all = false;              // --all
+    std::vector<std::string> rest;  // words the command interprets itself
+};
+
+// Parses argv (without the program name). On a usage error returns nothing and sets error.
+// Commands listed in passThrough get every word after their name in rest, unparsed.
+std::optional<CliOptions> parseCommandLine(const std::vector<std::string>& args, std::string& error,
+                                           const std::vector<std::string>& passThrough);
+
+}  // namespace ksw::cli

@@ -1,0 +1,53 @@
+#include <map>
+
+#include "cli/commands.h"
+#include "platform/pinning.h"
+
+namespace ksw::cli {
+
+namespace {
+
+const char* const kUsage =
+    "usage: kswcfg [global options] COMMAND [arguments]\n"
+    "\n"
+    "commands:\n"
+    "  search [--ip A.B.C.D]...          find devices and print the device list\n"
+    "\n"
+    "global options:\n"
+    "  --password P          switch password        --video-user U / --video-password P\n"
+    "  --quiet-ms N          search quiet period in milliseconds (default 5000)\n"
+    "  --json                machine-readable output\n"
+    "  --mac AA:BB:CC:DD:EE:FF, --ip A.B.C.D (repeatable), --all   device selection\n";
+
+using Command = int (*)(const CliOptions&, std::ostream&, std::ostream&);
+
+const std::map<std::string, Command>& commandTable() {
+    static const std::map<std::string, Command> table = {
+        {"search", runSearchCommand},
+    };
+    return table;
+}
+
+}  // namespace
+
+int runKswcfg(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        (args.empty() ? err : out) << kUsage;
+        return args.empty() ? 2 : 0;
+    }
+    std::string error;
+    auto options = parseCommandLine(args, error, {});
+    if (!options) {
+        err << "kswcfg: " << error << "\n" << kUsage;
+        return 2;
+    }
+    auto command = commandTable().find(options->command);
+    if (command == commandTable().end()) {
+        err << "kswcfg: unknown command \"" << options->command << "\"\n" << kUsage;
+        return 2;
+    }
+    if (!pinningAvailable()) err << pinningUnavailableNotice() << '\n';
+    return command->second(*options, out, err);
+}
+
+}  // namespace ksw::cli
