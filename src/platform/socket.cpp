@@ -69,7 +69,10 @@ void Socket::close() {
 
 bool Socket::enableBroadcast() { return setIntOption(fd_, SOL_SOCKET, SO_BROADCAST, 1); }
 bool Socket::setReuseAddress() { return setIntOption(fd_, SOL_SOCKET, SO_REUSEADDR, 1); }
-bool Socket::setReceiveBuffer(int bytes) { return setIntOption(fd_, SOL_SOCKET, SO_RCVBUF, bytes); }
+bool Socket::setReceiveBuffer(int bytes) {
+    // SO_RCVBUFFORCE passes the system's cap when the process may (CAP_NET_ADMIN).
+    return setIntOption(fd_, SOL_SOCKET, SO_RCVBUFFORCE, bytes) || setIntOption(fd_, SOL_SOCKET, SO_RCVBUF, bytes);
+}
 
 bool Socket::bind(uint32_t addr, uint16_t port) {
     sockaddr_in sa = makeAddress(addr, port);
