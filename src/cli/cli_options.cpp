@@ -33,6 +33,8 @@ std::optional<CliOptions> parseCommandLine(const std::vector<std::string>& args,
         };
         if (word == "--json") {
             options.json = true;
+        } else if (word == "--yes") {
+            options.yes = true;
         } else if (word == "--all") {
             options.all = true;
         } else if (word == "--password" || word == "--video-user" || word == "--video-password") {

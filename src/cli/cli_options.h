@@ -16,6 +16,7 @@ struct CliOptions {
     std::string videoPassword;  // --video-password
     int quietMs = 5000;         // --quiet-ms
     bool json = false;          // --json
+    bool yes = false;           // --yes: answers the confirmation questions with Yes
     std::vector<MacAddress> macs;  // --mac (repeatable)
     std::vector<uint32_t> ips;     // --ip (repeatable), network order
     bool all = false;              // --all

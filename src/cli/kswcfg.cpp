@@ -1,6 +1,8 @@
 #include <map>
 
 #include "cli/commands.h"
+#include "cli/config_commands.h"
+#include "cli/convert_command.h"
 #include "platform/pinning.h"
 
 namespace ksw::cli {
@@ -12,18 +14,31 @@ const char* const kUsage =
     "\n"
     "commands:\n"
     "  search [--ip A.B.C.D]...          find devices and print the device list\n"
+    "  export FILE                       one device's configuration into FILE\n"
+    "  import FILE [--yes]               FILE into each selected device; --yes applies\n"
+    "                                    the network changes it makes\n"
+    "  convert [--mode both|video|audio] FILE...   PES recordings to AVI files beside them\n"
     "\n"
     "global options:\n"
     "  --password P          switch password        --video-user U / --video-password P\n"
     "  --quiet-ms N          search quiet period in milliseconds (default 5000)\n"
     "  --json                machine-readable output\n"
+    "  --yes                 answer confirmation questions with Yes\n"
     "  --mac AA:BB:CC:DD:EE:FF, --ip A.B.C.D (repeatable), --all   device selection\n";
 
 using Command = int (*)(const CliOptions&, std::ostream&, std::ostream&);
 
+// convert takes its own words (options and files) as they were given.
+int runConvert(const CliOptions& options, std::ostream& out, std::ostream& err) {
+    return runConvertCommand(options.rest, out, err);
+}
+
 const std::map<std::string, Command>& commandTable() {
     static const std::map<std::string, Command> table = {
         {"search", runSearchCommand},
+        {"export", runExportCommand},
+        {"import", runImportCommand},
+        {"convert", runConvert},
     };
     return table;
 }
@@ -36,7 +51,7 @@ int runKswcfg(const std::vector<std::string>& args, std::ostream& out, std::ostr
         return args.empty() ? 2 : 0;
     }
     std::string error;
-    auto options = parseCommandLine(args, error, {});
+    auto options = parseCommandLine(args, error, {"convert"});
     if (!options) {
         err << "kswcfg: " << error << "\n" << kUsage;
         return 2;
@@ -46,7 +61,8 @@ int runKswcfg(const std::vector<std::string>& args, std::ostream& out, std::ostr
         err << "kswcfg: unknown command \"" << options->command << "\"\n" << kUsage;
         return 2;
     }
-    if (!pinningAvailable()) err << pinningUnavailableNotice() << '\n';
+    // Paths are pinned only for device commands.
+    if (options->command != "convert" && !pinningAvailable()) err << pinningUnavailableNotice() << '\n';
     return command->second(*options, out, err);
 }
 

@@ -1,6 +1,7 @@
 #include "config/generations.h"
 
 #include "config/block_layout.h"
+#include "config/lx6008_format.h"
 
 namespace ksw {
 namespace {
@@ -30,10 +31,13 @@ std::array<ConfigGeneration, 7> makeTable() {
     return {{
         {0, isKsw508Family, firmwareWord(0, 9, 0), throughRelease(1, 1, 0), &kswRow0Layout()},
         {1, isKsw508Family, firmwareWord(1, 1, 1), 0, &kswRow1Layout()},
-        {2, isLx6008, firmwareWord(1, 0, 0), throughRelease(1, 4, 0), &lx6008Row2Layout()},
-        {3, isLx6008, firmwareWord(1, 4, 1), throughRelease(1, 5, 0), &lx6008Row3And4Layout()},
-        {4, isLx6008, firmwareWord(1, 5, 1), throughRelease(2, 0, 5), &lx6008Row3And4Layout()},
-        {5, isLx6008, firmwareWord(2, 0, 6), 0, &lx6008Row5Layout()},
+        {2, isLx6008, firmwareWord(1, 0, 0), throughRelease(1, 4, 0), &lx6008Row2Layout(),
+         exportLx6008Sections, importLx6008File},
+        {3, isLx6008, firmwareWord(1, 4, 1), throughRelease(1, 5, 0), &lx6008Row3And4Layout(),
+         exportLx6008Sections, importLx6008File},
+        {4, isLx6008, firmwareWord(1, 5, 1), throughRelease(2, 0, 5), &lx6008Row3And4Layout(),
+         exportLx6008Sections, importLx6008File},
+        {5, isLx6008, firmwareWord(2, 0, 6), 0, &lx6008Row5Layout(), exportLx6008Sections, importLx6008File},
         {6, isKsw726, firmwareWord(0, 0, 1), 0, &ksw726Layout()},
     }};
 }

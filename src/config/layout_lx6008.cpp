@@ -1,7 +1,7 @@
 // Settings-block layouts of the LX6008 switches. Row 2 (firmware 1.0.0 to 1.4.0) is the
 // 656-byte block of the oldest firmware. The later blocks keep those 656 bytes as they are and
 // append what their firmware added: rows 3 and 4 (1124 bytes) the SMTP account and password,
-// row 5 (1256 bytes) also the 80-character location.
+// row 5 (1256 bytes) also the 80-character location and the relay warning.
 
 #include "config/block_layout.h"
 
@@ -65,9 +65,17 @@ constexpr ItemRange kRow3And4Items[] = {
     text(151, 702, 46, 45),                         // D_CONF_ETH_WARN_SMTP_PASSWD
 };
 
-// Appended by firmware 2.0.6 (row 5), after the items of rows 3 and 4.
+// Appended by firmware 2.0.6 (row 5), after the items of rows 3 and 4: the 80-character
+// location and the relay warning (a byte per flag, the per-port threshold in % and duration in
+// s sharing one 32-bit word as in the e-mail warning).
 constexpr ItemRange kRow5Items[] = {
     text(187, 748, 81, 80),                         // D_CONF_ETH_LOCATION
+    u8(438, 832),                                   // D_CONF_ETH_RELAY_SFLAG_NORMAL
+    repeat(u8(153, 833), 2, 1, 1),                  // D_CONF_ETH_RELAY_SFLAG_POWER1, _POWER2
+    repeat(u8(155, 836), 8, 1, 1),                  // D_CONF_ETH_RELAY_PFLAG_LINKn
+    repeat(u8(163, 844), 8, 1, 1),                  // D_CONF_ETH_RELAY_PFLAG_TRAFn
+    repeat(low16(171, 852), 8, 1, 4),               // D_CONF_ETH_RELAY_PLOADn (%)
+    repeat(high16(179, 852), 8, 1, 4),              // D_CONF_ETH_RELAY_PLOADTIMEn (s)
 };
 
 }  // namespace

@@ -24,9 +24,8 @@ public:
     CommandServer(const CommandServer&) = delete;
     CommandServer& operator=(const CommandServer&) = delete;
 
-    // A listening socket for TCP port 4000 on addr (made in the calling thread's namespace),
-    // or an invalid socket.
-    static Socket listenOn(uint32_t addr);
+    // Makes a fresh TCP socket listen on port 4000 of addr; false when it cannot.
+    static bool listenOn(Socket& socket, uint32_t addr);
     // Serves a device's connections on its listening socket (which the server keeps).
     void addDevice(SimSharedDevice& device, Socket listener);
 

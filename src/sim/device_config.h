@@ -97,7 +97,9 @@ struct SimDeviceConfig {
     std::string location;
     uint32_t ipConfigMode = 0;
     std::array<SimModule, 8> modules{};  // KSW-726 slots 1 to 8
-    std::string adminPassword = "admin";  // of the command channel's login
+    // The command channel's login password. Empty, like a switch whose password was never set
+    // (flags bit 0 clear): the program then logs in with the empty password it holds.
+    std::string adminPassword;
     std::string smtpPassword;  // the SMTP password of the e-mail warning (settings block item 151)
     std::string infoText;      // CMD_GET_INFO; empty: a text made from the identity
     std::string configText;    // CMD_EXPORT_FILE; empty: a short file made from the identity

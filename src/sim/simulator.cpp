@@ -33,11 +33,9 @@ bool fail(std::string* error, std::string message) {
 }  // namespace
 
 struct Simulator::Device {
-    SimDeviceConfig config;
+    SimSharedDevice shared;  // configuration, counters and switch state, under its lock
     Socket udp;
     InfoResponder info;  // touched by the serving thread only
-    mutable std::mutex mutex;
-    SimCounters counters;
 };
 
 struct Simulator::PendingSend {
@@ -65,22 +63,28 @@ bool Simulator::addDevice(const SimDeviceConfig& config, std::string* error) {
     std::string where = formatMac(config.mac);
     if (running()) return fail(error, where + ": devices are added before the simulator starts");
     auto device = std::make_unique<Device>();
-    device->config = config;
+    device->shared.config = config;
+    initSwitchState(config, device->shared.state);
+    const bool listens = config.faults.command != CommandFault::Refuse;
+    Socket listener;
     {
-        // The socket keeps the namespace it was made in; the serving thread needs none.
+        // Sockets keep the namespace they were made in; the serving threads need none.
         ScopedNetns ns(config.netns);
         if (!ns.ok())
             return fail(error, where + ": cannot enter network namespace \"" + config.netns + "\"");
         device->udp = Socket::udp();
+        if (listens) listener = Socket::tcp();
     }
+    const std::string port = formatIp(config.bind) + ":" + std::to_string(kSimPort);
     Socket& s = device->udp;
     s.setReceiveBuffer(kReceiveBuffer);
-    if (!s.valid() || !s.bind(config.bind, kSimPort)) {
-        return fail(error, where + ": cannot bind UDP " + formatIp(config.bind) + ":" +
-                               std::to_string(kSimPort) + ": " + std::strerror(errno));
-    }
+    if (!s.valid() || !s.bind(config.bind, kSimPort))
+        return fail(error, where + ": cannot bind UDP " + port + ": " + std::strerror(errno));
     if (::fcntl(s.fd(), F_SETFL, ::fcntl(s.fd(), F_GETFL, 0) | O_NONBLOCK) != 0)
         return fail(error, where + ": cannot make the socket non-blocking");
+    if (listens && !CommandServer::listenOn(listener, config.bind))
+        return fail(error, where + ": cannot listen on TCP " + port + ": " + std::strerror(errno));
+    if (listens) commands_.addDevice(device->shared, std::move(listener));
     devices_.push_back(std::move(device));
     return true;
 }
@@ -101,6 +105,10 @@ bool Simulator::start() {
     } catch (const std::system_error&) {
         return false;
     }
+    if (!commands_.start(wake_.fd())) {
+        stop();
+        return false;
+    }
     return true;
 }
 
@@ -109,15 +117,26 @@ void Simulator::stop() {
     uint64_t one = 1;
     [[maybe_unused]] ssize_t n = ::write(wake_.fd(), &one, sizeof one);
     thread_.join();
+    commands_.stop();
     wake_.close();
 }
 
-const SimDeviceConfig& Simulator::device(size_t index) const { return devices_.at(index)->config; }
+SimDeviceConfig Simulator::device(size_t index) const {
+    SimSharedDevice& d = devices_.at(index)->shared;
+    std::lock_guard lock(d.mutex);
+    return d.config;
+}
 
 SimCounters Simulator::counters(size_t index) const {
-    const Device& d = *devices_.at(index);
+    SimSharedDevice& d = devices_.at(index)->shared;
     std::lock_guard lock(d.mutex);
     return d.counters;
+}
+
+SimSwitchState Simulator::switchState(size_t index) const {
+    SimSharedDevice& d = devices_.at(index)->shared;
+    std::lock_guard lock(d.mutex);
+    return d.state;
 }
 
 void Simulator::serve() {
@@ -139,8 +158,8 @@ void Simulator::serve() {
             PendingSend& p = pending.back();
             Device& d = *devices_[p.device];
             if (d.udp.sendTo(p.addr, p.port, p.bytes)) {
-                std::lock_guard lock(d.mutex);
-                ++(p.discovery ? d.counters.discoveryAnswers : d.counters.infoAnswers);
+                std::lock_guard lock(d.shared.mutex);
+                ++(p.discovery ? d.shared.counters.discoveryAnswers : d.shared.counters.infoAnswers);
             }
             pending.pop_back();
         }
@@ -165,26 +184,33 @@ void Simulator::handle(size_t index, std::span<const uint8_t> datagram, uint32_t
     bool discovery = isDiscoveryRequest(datagram);
     bool info = !discovery && isInfoRequest(datagram);
     std::optional<std::vector<uint8_t>> answer;
-    if (discovery) answer = discoveryAnswer(d.config, datagram, fromAddr);
-    if (info) answer = d.info.answer(d.config, datagram);
+    int delayMs = 0;
+    {
+        // Commands may be changing the configuration meanwhile.
+        std::lock_guard lock(d.shared.mutex);
+        if (discovery) answer = discoveryAnswer(d.shared.config, datagram, fromAddr);
+        if (info) answer = d.info.answer(d.shared.config, datagram);
+        delayMs = d.shared.config.faults.delayMs;
+    }
 
     bool sent = false;
-    if (answer && d.config.faults.delayMs > 0) {
-        pending.push_back({steadyMs() + d.config.faults.delayMs, index, fromAddr, fromPort,
+    if (answer && delayMs > 0) {
+        pending.push_back({steadyMs() + delayMs, index, fromAddr, fromPort,
                            discovery, std::move(*answer)});
         std::push_heap(pending.begin(), pending.end());
     } else if (answer) {
         sent = d.udp.sendTo(fromAddr, fromPort, *answer);
     }
-    std::lock_guard lock(d.mutex);
-    d.counters.lastRequest.assign(datagram.begin(), datagram.end());
+    std::lock_guard lock(d.shared.mutex);
+    SimCounters& counters = d.shared.counters;
+    counters.lastRequest.assign(datagram.begin(), datagram.end());
     if (discovery) {
-        ++d.counters.discoveryRequests;
-        d.counters.discoveryAnswers += sent;
+        ++counters.discoveryRequests;
+        counters.discoveryAnswers += sent;
     }
     if (info) {
-        ++d.counters.infoRequests;
-        d.counters.infoAnswers += sent;
+        ++counters.infoRequests;
+        counters.infoAnswers += sent;
     }
 }
 

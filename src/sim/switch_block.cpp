@@ -3,6 +3,7 @@
 
 #include "sim/switch_block.h"
 
+#include "config/block_layout.h"
 #include "config/generations.h"
 
 namespace ksw {
@@ -25,10 +26,16 @@ void initSwitchState(const SimDeviceConfig& config, SimSwitchState& state) {
     if (rows.empty()) return;
     state.generationRow = rows.front()->row;
     state.block.assign(rows.front()->blockSize(), 0);
+    // A switch's block holds valid encodings throughout: its blank-padded names and passwords
+    // are blanks, not NULs, so a block exported and imported again comes back unchanged.
+    const ConfigGeneration& g = *rows.front();
+    if (g.layout) {
+        for (const BlockItem& it : g.layout->items())
+            if (it.encoding == Encoding::BlankPadded) g.setItem(it.id, state.block, std::string_view{});
+    }
     writeNetworkItems(state, NetworkSettings{config.ip, config.netmask, config.gateway, config.dns1, config.dns2,
                                              config.ipConfigMode},
                       isLx6008(config.modelId));
-    const ConfigGeneration& g = *rows.front();
     g.setItem(item::Name, state.block, config.name);
     g.setItem(item::Location, state.block, config.location);
     g.setItem(item::SmtpPassword, state.block, config.smtpPassword);

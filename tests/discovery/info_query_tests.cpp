@@ -13,8 +13,10 @@
 namespace ksw {
 namespace {
 
+// An answer of the given length; the fields are laid out in a buffer of the largest answer and
+// the result cut to length, so lengths that are not valid shapes can be built as well.
 std::vector<uint8_t> infoAnswer(size_t length, uint16_t sequence) {
-    std::vector<uint8_t> a(length, 0);
+    std::vector<uint8_t> a(kInfoAnswerWithModules, 0);
     a[0] = 0x81;
     a[4] = static_cast<uint8_t>(sequence);
     a[5] = static_cast<uint8_t>(sequence >> 8);
@@ -38,6 +40,7 @@ std::vector<uint8_t> infoAnswer(size_t length, uint16_t sequence) {
         std::memset(&a[98 + 16 * 7], 'G', 16);  // a name of the full 16 characters
         std::memcpy(&a[226], "Four copper ports", 17);
     }
+    a.resize(length);
     return a;
 }
 

@@ -16,8 +16,8 @@
 #include "discovery/search_session.h"
 #include "lab/kernel_tables.h"
 #include "lab/require.h"
+#include "lab/simulated_plant.h"
 #include "platform/netns.h"
-#include "sim/simulator.h"
 
 namespace ksw {
 namespace {
@@ -35,28 +35,16 @@ class SearchLab : public ::testing::Test {
 protected:
     void SetUp() override { KSW_REQUIRE_LAB(); }
 
-    // Builds the network and starts one simulated device per planned device.
+    // Builds the network with one simulated device per planned device.
     void build(const lab::Plan& plan, const std::map<size_t, Role>& roles = {}) {
-        lab_ = std::make_unique<lab::Lab>(plan);
-        KSW_ASSERT_LAB_OK(*lab_);
-        for (size_t i = 0; i < lab_->devices().size(); ++i) {
-            const lab::LabDevice& device = lab_->device(i);
-            Role role = roles.count(i) ? roles.at(i) : Role{};
-            SimDeviceConfig config;
-            config.modelId = role.modelId;
-            config.protocol = role.protocol;
-            config.faults = role.faults;
-            config.serialNo = static_cast<uint16_t>(100 + i);
-            config.mac = device.mac;
-            config.ip = device.addr;
-            config.netmask = addr("255.255.255.0");
-            config.firmwareVersion = 0x01020300;
-            config.name = formatString("device-%zu", i);
-            config.netns = device.netns;
-            std::string error;
-            ASSERT_TRUE(simulator_.addDevice(config, &error)) << error;
-        }
-        ASSERT_TRUE(simulator_.start());
+        plant_ = std::make_unique<lab::SimulatedPlant>(plan, [&](size_t i, SimDeviceConfig& config) {
+            if (!roles.count(i)) return;
+            config.modelId = roles.at(i).modelId;
+            config.protocol = roles.at(i).protocol;
+            config.faults = roles.at(i).faults;
+        });
+        KSW_ASSERT_LAB_OK(*plant_);
+        lab_ = &plant_->lab();
     }
 
     // Runs a whole search from inside the workstation namespace.
@@ -77,8 +65,8 @@ protected:
         return nullptr;
     }
 
-    std::unique_ptr<lab::Lab> lab_;
-    Simulator simulator_;
+    std::unique_ptr<lab::SimulatedPlant> plant_;
+    lab::Lab* lab_ = nullptr;
 };
 
 TEST_F(SearchLab, FindsEveryDeviceOnBothLansOnce) {

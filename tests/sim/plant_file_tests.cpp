@@ -71,7 +71,7 @@ TEST(PlantFile, ReadsEveryKeyAndFillsDefaults) {
     EXPECT_EQ(m.protocol, 0);
     EXPECT_EQ(effectiveModelName(m), "KSW-508");
     EXPECT_EQ(effectiveInfoAnswer(m), 86);
-    EXPECT_EQ(m.adminPassword, "admin");
+    EXPECT_EQ(m.adminPassword, "");
     EXPECT_EQ(m.bind, 0u);
     EXPECT_TRUE(m.netns.empty());
     EXPECT_EQ(m.faults.discovery, DiscoveryFault::None);
@@ -112,6 +112,47 @@ TEST(PlantFile, RefusesBadValuesNamingDeviceAndKey) {
     std::string error;
     EXPECT_FALSE(Simulator::loadPlant("/nonexistent/plant.json", &error));
     EXPECT_EQ(error, "/nonexistent/plant.json: cannot read the file");
+}
+
+TEST(PlantFile, ReadsTheCommandChannelKeys) {
+    std::string error;
+    auto plant = Simulator::loadPlant(R"({"devices": [
+      {"modelId": "0x6008", "mac": "02:00:00:00:00:0c", "smtpPassword": "mail#Pass",
+       "infoText": "line 1\nline 2", "configText": "[x]\n", "moduleWords": [255, 4294967295],
+       "importAnswer": "invalid", "importFunction": "snmp",
+       "faults": {"command": "reset", "commandCode": "0x22"}},
+      {"modelId": 1, "mac": "02:00:00:00:00:0d", "faults": {"command": "oneByteSegments"}}
+    ]})", &error);
+    ASSERT_TRUE(plant) << error;
+    const SimDeviceConfig& d = (*plant)[0];
+    EXPECT_EQ(d.smtpPassword, "mail#Pass");
+    EXPECT_EQ(d.infoText, "line 1\nline 2");
+    EXPECT_EQ(d.configText, "[x]\n");
+    EXPECT_EQ(d.moduleWordA, 255u);
+    EXPECT_EQ(d.moduleWordB, 0xFFFFFFFFu);
+    EXPECT_EQ(d.importAnswer, ImportAnswer::Invalid);
+    EXPECT_EQ(d.importFunction, "snmp");
+    EXPECT_EQ(d.faults.command, CommandFault::Reset);
+    EXPECT_EQ(d.faults.commandCode, 0x22);
+    EXPECT_EQ((*plant)[1].faults.command, CommandFault::OneByteSegments);
+    EXPECT_EQ((*plant)[1].faults.commandCode, -1);
+    EXPECT_EQ((*plant)[1].importAnswer, ImportAnswer::Accept);
+
+    const std::string ok = R"("modelId": 1, "mac": "02:00:00:00:00:01")";
+    const std::vector<std::pair<std::string, std::string>> bad = {
+        {R"("smtpPassword": ")" + std::string(46, 's') + R"(")", "smtpPassword: expected a text of at most 45"},
+        {R"("moduleWords": [1])", "moduleWords: expected [A, B]"},
+        {R"("moduleWords": [1, 4294967296])", "moduleWords"},
+        {R"("importAnswer": "maybe")", "importAnswer: expected one of"},
+        {R"("importFunction": ")" + std::string(31, 'f') + R"(")", "importFunction"},
+        {R"("faults": {"command": "explode"})", "faults: command: expected one of"},
+        {R"("faults": {"commandCode": 256})", "faults: commandCode"},
+    };
+    for (const auto& [key, message] : bad) {
+        const std::string json = R"({"devices": [{)" + ok + ", " + key + "}]}";
+        EXPECT_FALSE(Simulator::loadPlant(json, &error)) << json;
+        EXPECT_NE(error.find(message), std::string::npos) << json << "\n -> " << error;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,53 @@
+// libFuzzer target: the key lookups on arbitrary files. The input's first line is the key
+// looked up, the rest the file.
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "config/value_lookup.h"
+
+using namespace ksw;
+
+namespace {
+
+void check(bool ok) {
+    if (!ok) std::abort();
+}
+
+// What every value a lookup returns satisfies, whatever the file held: it fits a line, a text
+// ends in a visible character, a token holds no whitespace.
+void checkText(const std::string& value, size_t lineBuffer) {
+    if (isDoNothing(value)) return;
+    check(value.size() < lineBuffer);
+    check(value.find('\n') == std::string::npos);
+    check(value.empty() || static_cast<unsigned char>(value.back()) >= '!');
+}
+
+void checkToken(const std::string& value, size_t lineBuffer) {
+    check(value.size() < lineBuffer);
+    check(value.find_first_of(" \t\n\v\f\r") == std::string::npos);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const size_t lf = input.find('\n');
+    const std::string key(input.substr(0, lf == std::string_view::npos ? input.size() : lf));
+    const std::string content(lf == std::string_view::npos ? std::string_view() : input.substr(lf + 1));
+    for (size_t buffer : {kLineBuffer, kKswLineBuffer}) {
+        ConfigFileText file(content, buffer);
+        checkToken(file.tokenOfKey(key), buffer);
+        checkText(file.textOfKey(key), buffer);
+        for (int i = 0; i < 64; ++i) {
+            const std::string next = file.nextTextOfKey(key);
+            checkText(next, buffer);
+            if (isDoNothing(next)) break;
+        }
+        checkToken(file.findValueToken("D_CONF_ETH_IPADDR"), buffer);
+        checkText(file.findValueText("D_CONF_ETH_NAME"), buffer);
+    }
+    return 0;
+}

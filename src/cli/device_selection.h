@@ -1,0 +1,27 @@
+#pragma once
+// Which devices a command acts on: --mac (in the order given), --ip (an address search each)
+// or --all, after a search. --password stands for the password an operator would have entered
+// with Unlock.
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cli/cli_options.h"
+#include "discovery/device_record.h"
+
+namespace ksw::cli {
+
+struct SelectionRules {
+    const char* command;          // for messages: "kswcfg <command>: ..."
+    bool exactlyOne = false;      // single-device commands
+    bool checkAccess = true;      // refuse inaccessible or locked devices, as the list view does
+};
+
+// Searches and returns the selected devices, or nothing after telling why; status is then the
+// exit status (2 usage, 1 no such device or a refused one).
+std::optional<std::vector<DeviceRecord>> selectDevices(const CliOptions& options, const SelectionRules& rules,
+                                                       std::ostream& err, int& status);
+
+}  // namespace ksw::cli

@@ -1,0 +1,121 @@
+#include "config/transfer/config_transfer.h"
+
+#include <vector>
+
+#include "common/format.h"
+#include "config/config_export.h"
+#include "config/generations.h"
+#include "config/import_errors.h"
+#include "config/value_lookup.h"
+#include "platform/notifier.h"
+#include "protocol/operations.h"
+
+namespace ksw {
+namespace {
+
+constexpr std::string_view kUser = "admin";
+constexpr const char* kImportFailText = "Import Process Fail.";
+
+// The generations that serve an old-kind switch with a file format; empty when none does.
+std::vector<const ConfigGeneration*> fileGenerations(const DeviceRecord& device) {
+    std::vector<const ConfigGeneration*> rows = selectGenerations(device);
+    for (const ConfigGeneration* row : rows)
+        if (!row->hasFileFormat()) return {};
+    return rows;
+}
+
+int openAndLogin(CommandChannel& channel, const DeviceRecord& device) {
+    if (OpenConnection(channel, device.ipAddr) != 0) return -1;
+    return Login(channel, kUser, fieldText(device.password));
+}
+
+void notifyPlain(const std::string& text) { notifier().notify({MessageIcon::None, {}, text}); }
+
+// One generation's export: block, (KSW-726) administrator password and module words, SMTP
+// password, then the file.
+int exportRow(CommandChannel& channel, const ConfigGeneration& row, DeviceRecord& device,
+              const std::filesystem::path& path) {
+    std::vector<uint8_t> block(row.blockSize(), 0);
+    if (readSettingsBlock(channel, block) != 0) return -1;
+    if (isKsw726(device.modelId)) {
+        row.setItem(item::Password, block, fieldText(device.password));
+        if (readModuleWords(channel, device) != 0) return -1;
+    }
+    // A switch that does not give its SMTP password still gets its file, with that key empty.
+    std::string smtp;
+    if (getSmtpPassword(channel, device.serialNo, fieldText(device.password), smtp) != 0) smtp.clear();
+    setFieldText(device.exportText, smtp);
+    return writeConfigFile(path, exportFile(row, device, block)) ? 0 : -1;
+}
+
+int importExtended(CommandChannel& channel, const DeviceRecord& copy, const std::filesystem::path& path) {
+    std::string function;
+    const int result = importFileFrom(channel, path, networkSettingsOf(copy), &function);
+    if (result == -2)
+        notifyPlain(formatString("The %s function of the Configuration File has invaild settings !", function.c_str()));
+    else if (result == -4)
+        notifyPlain("Import Process Timeout.");
+    else if (result != 0)
+        notifyPlain(kImportFailText);
+    return result;
+}
+
+int importRow(CommandChannel& channel, const ConfigGeneration& row, const DeviceRecord& entry, DeviceRecord& copy,
+              ConfigFileText& file) {
+    std::vector<uint8_t> block(row.blockSize(), 0);
+    if (readSettingsBlock(channel, block) != 0) return -1;
+    uint64_t changeMask = 0;
+    const uint32_t errors = row.importFile(row, copy, block, file, changeMask);
+    if (errors != 0) {
+        if (auto message = importErrorMessage(errors)) notifyError(*message);
+        return -1;
+    }
+    if (ApplySettingsBlock(channel, copy, block, fieldText(entry.password)) != 0) {
+        notifyPlain(kImportFailText);
+        return -1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::string noFileSupportText(const DeviceRecord& device) {
+    return formatString("%s with firmware %s has no configuration file support.", fieldText(device.modelName).c_str(),
+                        firmwareText(device.firmwareVersion).c_str());
+}
+
+int exportConfiguration(DeviceRecord device, const std::filesystem::path& path, const ChannelTimeouts& timeouts,
+                        CancelToken* cancel) {
+    const std::vector<const ConfigGeneration*> rows = fileGenerations(device);
+    if (device.protocol != 1 && rows.empty()) return kNoFileSupport;
+    CommandChannel channel(timeouts, cancel);
+    if (openAndLogin(channel, device) != 0) return -1;
+    if (device.protocol == 1) return exportFileTo(channel, path);
+    for (const ConfigGeneration* row : rows)
+        if (exportRow(channel, *row, device, path) != 0) return -1;
+    return 0;
+}
+
+int importConfiguration(const DeviceRecord& entry, DeviceRecord& copy, const std::filesystem::path& path,
+                        const ChannelTimeouts& timeouts, CancelToken* cancel) {
+    const std::vector<const ConfigGeneration*> rows = fileGenerations(entry);
+    if (entry.protocol != 1 && rows.empty()) {
+        notifyError(noFileSupportText(entry));
+        return kNoFileSupport;
+    }
+    std::optional<ConfigFileText> file;
+    if (entry.protocol != 1 && !(file = ConfigFileText::load(path))) {
+        // Nothing of an unreadable file can be applied; sending the device's own block back
+        // would report success for an import that did nothing.
+        notifyPlain(kImportFailText);
+        return -1;
+    }
+    CommandChannel channel(timeouts, cancel);
+    if (openAndLogin(channel, entry) != 0) return -1;
+    if (entry.protocol == 1) return importExtended(channel, copy, path);
+    for (const ConfigGeneration* row : rows)
+        if (importRow(channel, *row, entry, copy, *file) != 0) return -1;
+    return 0;
+}
+
+}  // namespace ksw

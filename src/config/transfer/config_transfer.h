@@ -1,0 +1,39 @@
+#pragma once
+// Configuration export and import over the switch command channel. Each call is one
+// connection: open, log in as "admin", run the commands, close. The caller pins the path to
+// the device around the call.
+
+#include <filesystem>
+#include <string>
+
+#include "discovery/device_record.h"
+#include "protocol/channel.h"
+
+namespace ksw {
+
+// Results besides 0 (success), -1 (failure) and -4 (import time-out).
+constexpr int kNoFileSupport = -3;  // an old-kind switch that no generation with a file format serves
+
+// Messages of the Export Configuration command.
+inline constexpr const char* kExportOkText = "Export configuration to file OK.";
+inline constexpr const char* kNotAccessibleText = "Your IP address is not accessable for this Kestrelwire Server.";
+// Why a device without a file format got no export or import.
+std::string noFileSupportText(const DeviceRecord& device);
+
+// Writes the device's configuration to path: the switch's own text (extended protocol), or the
+// file the device's generation writes from its settings block, its SMTP password and (KSW-726)
+// its module words. path is replaced only by a complete file; on any failure it is left as it
+// was. 0, -1, or kNoFileSupport (nothing is sent to the device then).
+int exportConfiguration(DeviceRecord device, const std::filesystem::path& path, const ChannelTimeouts& timeouts = {},
+                        CancelToken* cancel = nullptr);
+
+// Applies the file at path to the switch `entry` (logged in with entry's password). An
+// extended-protocol switch takes the file whole, with the network settings of `copy`; for the
+// others the device's block is read, the file laid over it by the generation's importer, and
+// the result sent with the apply sequence, which writes copy's network settings and changes
+// the password to copy's (the LX6008 importer takes it from the file). The operator's messages
+// go through the notifier. 0, -1, -4 (no final answer in time), or kNoFileSupport.
+int importConfiguration(const DeviceRecord& entry, DeviceRecord& copy, const std::filesystem::path& path,
+                        const ChannelTimeouts& timeouts = {}, CancelToken* cancel = nullptr);
+
+}  // namespace ksw

@@ -1,0 +1,110 @@
+#include "config/transfer/import_driver.h"
+
+#include "config/import_preview.h"
+#include "config/transfer/config_transfer.h"
+#include "platform/notifier.h"
+#include "platform/pinning.h"
+
+namespace ksw {
+
+std::string ImportEntry::progressText() const {
+    switch (state) {
+        case ImportState::Waiting: return "Wait..";
+        case ImportState::Importing: return "Importing...";
+        case ImportState::Success: return "Import Success";
+        case ImportState::Failed: return timedOut ? "Import Timeout" : "Import Fail";
+        case ImportState::ModelMismatch: return "Model type mismatch";
+        case ImportState::Canceled: return "Import Canceled";
+    }
+    return {};
+}
+
+void ChannelImportOperations::pinPath(const DeviceRecord& device) {
+    AddArpEntry(device.interfaceAddr, device.mac, device.ipAddr);
+    AddHostRoute(device.interfaceAddr, device.ipAddr);
+}
+
+void ChannelImportOperations::unpinPath(const DeviceRecord& device) {
+    RemoveArpEntries(device.ipAddr);
+    RemoveHostRoutes(device.ipAddr);
+}
+
+int ChannelImportOperations::importSwitch(const DeviceRecord& entry, DeviceRecord& copy,
+                                          const std::filesystem::path& path) {
+    return importConfiguration(entry, copy, path, timeouts_);
+}
+
+int ChannelImportOperations::importVideoServer(const DeviceRecord& device, const std::filesystem::path&) {
+    notifyError(fieldText(device.modelName) + ": importing into video servers is not supported yet.");
+    return -1;
+}
+
+ImportDriver::ImportDriver(std::filesystem::path path, const std::vector<DeviceRecord>& devices,
+                           ImportPrompts& prompts, ImportOperations& operations)
+    : prompts_(prompts), operations_(operations) {
+    for (const DeviceRecord& device : devices) entries_.push_back({device, path});
+}
+
+bool ImportDriver::tick() {
+    if (formatError_ || next_ >= entries_.size()) return false;
+    ImportEntry& entry = entries_[next_];
+    if (entry.state == ImportState::Waiting) {
+        entry.state = ImportState::Importing;
+        return true;
+    }
+    importEntry(entry);
+    if (!formatError_) ++next_;
+    return !formatError_ && next_ < entries_.size();
+}
+
+void ImportDriver::runToEnd() {
+    while (tick()) {
+    }
+}
+
+void ImportDriver::importEntry(ImportEntry& entry) {
+    if (isVideoServerByType(entry.device.modelId))
+        importVideoServer(entry);
+    else
+        importSwitch(entry);
+}
+
+void ImportDriver::importVideoServer(ImportEntry& entry) {
+    std::optional<VideoLogin> login = prompts_.askVideoLogin(entry.device);
+    if (!login) {
+        entry.state = ImportState::Canceled;
+        return;
+    }
+    setFieldText(entry.device.videoUser, login->user);
+    setFieldText(entry.device.videoPassword, login->password);
+    entry.state = operations_.importVideoServer(entry.device, entry.path) == 0 ? ImportState::Success
+                                                                                : ImportState::Failed;
+}
+
+void ImportDriver::importSwitch(ImportEntry& entry) {
+    ImportPreview preview = previewImportFile(entry.device, entry.path);
+    if (preview.outcome == PreviewOutcome::FormatError) {
+        // The rest of the run would meet the same file: it stops here, this entry included.
+        entry.state = ImportState::Waiting;
+        formatError_ = true;
+        notifyError("File format error.");
+        return;
+    }
+    if (preview.outcome == PreviewOutcome::ModelMismatch) {
+        notifyError("Model type mismatch !");
+        entry.state = ImportState::ModelMismatch;
+        return;
+    }
+    operations_.pinPath(entry.device);
+    if (preview.changeMask != 0 && !prompts_.confirmNetworkChanges(entry.device, preview.copy, preview.changeMask)) {
+        entry.state = ImportState::Canceled;
+    } else {
+        const int result = operations_.importSwitch(entry.device, preview.copy, entry.path);
+        entry.state = result == 0 ? ImportState::Success : ImportState::Failed;
+        entry.timedOut = result == -4;
+        if (result == 0) entry.applied = preview.copy;
+    }
+    operations_.unpinPath(entry.device);
+}
+
+}  // namespace ksw

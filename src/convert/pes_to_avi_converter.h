@@ -1,0 +1,68 @@
+#pragma once
+// Converts one recording (a PES file with video and G.711 mu-law audio, or a raw H.264
+// stream) into an AVI file beside it, keeping video, audio or both.
+//
+// The recording is read three times: the first pass finds the streams, the second the
+// picture size and the first time stamp, the third writes the chunks.
+
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <string>
+
+namespace ksw {
+
+class InputFile;
+class ProgressMeter;
+struct AviStreams;
+struct RecordingInfo;
+
+enum class ConvertMode { VideoAudio, Video, Audio };
+
+enum class ConvertStatus {
+    Converted,         // the AVI file was written
+    NoStreams,         // Video/Audio mode on a file with neither stream: processed, nothing written
+    NoMatchingStream,  // the chosen stream is missing; a warning was shown, nothing written
+    InputError,        // the input could not be opened or read
+    OutputError,       // the AVI could not be created or written
+};
+
+struct ConvertResult {
+    ConvertStatus status = ConvertStatus::InputError;
+    std::string outputPath;
+    uint32_t videoChunks = 0;
+    uint32_t audioChunks = 0;
+    // What the dialog marks "  OK  ": the file went through the converter.
+    bool processed() const { return status == ConvertStatus::Converted || status == ConvertStatus::NoStreams; }
+};
+
+// The AVI beside the input: the file name's extension replaced by ".avi" (a dot in a folder
+// name is left alone).
+std::string aviPathFor(const std::string& inputPath);
+
+class PesToAviConverter {
+public:
+    // Bytes done and bytes in all, over the passes that read the whole file.
+    using ProgressFn = std::function<void(uint64_t done, uint64_t total)>;
+
+    PesToAviConverter();
+
+    void setMode(ConvertMode mode);
+    // Where "error: file create error <path>" and the read/write errors go (stderr by default).
+    void setErrorStream(std::ostream& err) { err_ = &err; }
+    void setProgress(ProgressFn progress) { progress_ = std::move(progress); }
+
+    // Missing streams and an input that cannot be opened are reported through the notifier.
+    ConvertResult convert(const std::string& inputPath);
+
+private:
+    ConvertStatus writeAvi(InputFile& in, bool h264, const RecordingInfo& info, const AviStreams& streams,
+                           ProgressMeter& meter, ConvertResult& result);
+
+    bool wantVideo_ = true;
+    bool wantAudio_ = true;
+    std::ostream* err_;
+    ProgressFn progress_;
+};
+
+}  // namespace ksw

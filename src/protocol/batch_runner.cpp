@@ -1,0 +1,107 @@
+#include "protocol/batch_runner.h"
+
+#include <cstdlib>
+
+#include "common/net_text.h"
+#include "platform/pinning.h"
+#include "platform/settings.h"
+#include "protocol/operations.h"
+
+namespace ksw {
+
+BatchRunner::BatchRunner(Work work) : work_(std::move(work)) {}
+
+std::unique_ptr<BatchRunner> BatchRunner::plainCommand(uint8_t code, const ChannelTimeouts& timeouts) {
+    return std::make_unique<BatchRunner>([code, timeouts](const DeviceRecord& device, CancelToken& cancel) {
+        return SendPlainCommand(device, code, timeouts, &cancel);
+    });
+}
+
+std::unique_ptr<BatchRunner> BatchRunner::setFlag(uint32_t first, uint32_t second, const ChannelTimeouts& timeouts) {
+    return std::make_unique<BatchRunner>([first, second, timeouts](const DeviceRecord& device, CancelToken& cancel) {
+        return SetDeviceFlag(device, first, second, timeouts, &cancel);
+    });
+}
+
+BatchRunner::~BatchRunner() { stop(); }
+
+void BatchRunner::addJob(const DeviceRecord& device) {
+    auto job = std::make_unique<Job>();
+    job->device = device;
+    jobs_.push_back(std::move(job));
+}
+
+bool BatchRunner::addressBusyBefore(size_t index) const {
+    for (size_t j = 0; j < index; ++j) {
+        if (jobs_[j]->device.ipAddr == jobs_[index]->device.ipAddr && state(j) == BatchState::Running) return true;
+    }
+    return false;
+}
+
+void BatchRunner::startJob(Job& job) {
+    if (pinPaths_) {
+        // The path is prepared afresh and left in place after the job: it stays until the next
+        // operation on the address replaces it or the program ends.
+        RemoveArpEntries(job.device.ipAddr);
+        RemoveHostRoutes(job.device.ipAddr);
+        AddArpEntry(job.device.interfaceAddr, job.device.mac, job.device.ipAddr);
+        AddHostRoute(job.device.interfaceAddr, job.device.ipAddr);
+    }
+    job.state = static_cast<int32_t>(BatchState::Running);
+    job.worker = std::thread([this, &job] {
+        const bool ok = work_(job.device, job.cancel) == 0;
+        job.state = static_cast<int32_t>(ok ? BatchState::Done : BatchState::Failed);
+    });
+}
+
+bool BatchRunner::tick() {
+    for (size_t i = 0; i < jobs_.size(); ++i) {
+        if (state(i) == BatchState::Waiting && !jobs_[i]->cancel.cancelled() && !addressBusyBefore(i))
+            startJob(*jobs_[i]);
+    }
+    return !finished();
+}
+
+bool BatchRunner::finished() const {
+    for (size_t i = 0; i < jobs_.size(); ++i) {
+        BatchState s = state(i);
+        if (s == BatchState::Running) return false;
+        if (s == BatchState::Waiting && !jobs_[i]->cancel.cancelled()) return false;
+    }
+    return true;
+}
+
+void BatchRunner::stop() {
+    for (auto& job : jobs_) job->cancel.cancel();
+    for (auto& job : jobs_)
+        if (job->worker.joinable()) job->worker.join();
+}
+
+std::string BatchRunner::macText(size_t index) const { return formatMac(jobs_.at(index)->device.mac); }
+
+std::string BatchRunner::progressText(size_t index) const {
+    switch (state(index)) {
+    case BatchState::Done: return "Done";
+    case BatchState::Failed: return "Fail";
+    default: return "Wait..";
+    }
+}
+
+std::string BatchRunner::buttonText() const { return finished() ? "Close" : "Stop"; }
+
+int EotFlagForm::hoursFromSettings(IniFile& settings) {
+    int hours = std::atoi(settings.get("factory", "EOTTime", "0").c_str());
+    if (hours == 0) {
+        hours = 40;
+        settings.set("factory", "EOTTime", "40");
+        settings.save();
+    }
+    return hours;
+}
+
+std::optional<std::string> EotFlagForm::accept() const {
+    if (hours < 1 || hours > 255) return "Please enter an integer between 1 and 255.";
+    return std::nullopt;
+}
+
+}  // namespace ksw

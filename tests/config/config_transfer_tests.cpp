@@ -1,0 +1,153 @@
+// exportConfiguration and importConfiguration against simulated switches on loopback.
+
+#include <gtest/gtest.h>
+
+#include "cfgfile_test_support.h"
+#include "config/block_layout.h"
+#include "config/transfer/config_transfer.h"
+#include "platform/notifier.h"
+#include "protocol/frames.h"
+
+namespace ksw {
+namespace {
+
+using namespace cfgtest;
+
+const std::string kHeader = "[Kestrelwire Server Configuration File]\r\n";
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::vector<uint8_t> commandsAfterLogin(const SimCounters& c) {
+    std::vector<uint8_t> codes;
+    for (uint8_t code : c.commands)
+        if (code != CMD_GET_CHALLENGE && code != CMD_LOGIN) codes.push_back(code);
+    return codes;
+}
+
+class ConfigTransfer : public ::testing::Test {
+protected:
+    ScratchDir dir_;
+    RecordingNotifier messages_;
+    ScopedNotifier scope_{messages_};
+};
+
+TEST_F(ConfigTransfer, ExportWritesTheFileOfTheSwitchsGeneration) {
+    SimDeviceConfig row2 = simSwitch("127.86.1.2", 0x6008, firmwareWord(1, 2, 0));
+    SimDeviceConfig row5 = simSwitch("127.86.1.3", 0x6028, firmwareWord(2, 0, 6));
+    row5.location = "Hall B, line 5";
+    SimPlant plant({row2, row5});
+
+    ASSERT_EQ(exportConfiguration(recordOf(row2), dir_ / "row2.ini", quickTimeouts()), 0);
+    const std::string file2 = readFile(dir_ / "row2.ini");
+    EXPECT_TRUE(file2.starts_with(kHeader + "# Model Name\r\nModelName\tLX6008\r\n"));
+    EXPECT_TRUE(contains(file2, "\r\nServerName\tline-5\r\n"));
+    EXPECT_TRUE(contains(file2, "\r\nPassword\tsecret\r\n"));
+    EXPECT_TRUE(contains(file2, "\r\nMailServer\t"));
+    EXPECT_FALSE(contains(file2, "SMTPPassword"));
+    EXPECT_TRUE(file2.ends_with("\r\n# ----------End of File----------\r\n"));
+    EXPECT_EQ(commandsAfterLogin(plant.sim.counters(0)), (std::vector<uint8_t>{CMD_GET_BLOCK, CMD_GET_SMTP_PASSWORD}));
+
+    ASSERT_EQ(exportConfiguration(recordOf(row5), dir_ / "row5.ini", quickTimeouts()), 0);
+    const std::string file5 = readFile(dir_ / "row5.ini");
+    EXPECT_TRUE(contains(file5, "\r\nModelName\tLX6008-S-SC\r\n"));
+    EXPECT_TRUE(contains(file5, "\r\nLocation\t\tHall B, line 5\r\n"));
+    EXPECT_TRUE(contains(file5, "\r\nSMTPPassword\tsmtp pw\r\n"));
+    EXPECT_TRUE(contains(file5, "# Relay Warnning Setting  #"));
+}
+
+TEST_F(ConfigTransfer, FailedBlockReadLeavesTheExistingFileAsItWas) {
+    SimDeviceConfig d = simSwitch("127.86.2.2", 0x6008, firmwareWord(1, 4, 1));
+    d.faults.command = CommandFault::WrongCode;
+    d.faults.commandCode = CMD_GET_BLOCK;
+    SimPlant plant({d});
+    writeFile(dir_ / "keep.ini", "previous export\r\n");
+    EXPECT_EQ(exportConfiguration(recordOf(d), dir_ / "keep.ini", quickTimeouts()), -1);
+    EXPECT_EQ(readFile(dir_ / "keep.ini"), "previous export\r\n");
+    EXPECT_EQ(dir_.fileCount(), 1u);
+}
+
+TEST_F(ConfigTransfer, ASwitchNoGenerationServesHasNoFileSupport) {
+    SimDeviceConfig d = simSwitch("127.86.3.2", 0x6008, firmwareWord(0, 9, 0));
+    SimPlant plant({d});
+    EXPECT_EQ(exportConfiguration(recordOf(d), dir_ / "none.ini", quickTimeouts()), kNoFileSupport);
+    EXPECT_EQ(noFileSupportText(recordOf(d)), "LX6008 with firmware 0.9 has no configuration file support.");
+    writeFile(dir_ / "in.ini", kHeader + "ServerName\tx\r\n");
+    DeviceRecord copy = recordOf(d);
+    EXPECT_EQ(importConfiguration(recordOf(d), copy, dir_ / "in.ini", quickTimeouts()), kNoFileSupport);
+    ASSERT_EQ(messages_.messages().size(), 1u);
+    EXPECT_EQ(messages_.messages()[0].text, noFileSupportText(recordOf(d)));
+    EXPECT_EQ(plant.sim.counters(0).connections, 0u);
+    EXPECT_FALSE(fs::exists(dir_ / "none.ini"));
+}
+
+TEST_F(ConfigTransfer, ExportThenImportSendsTheSameBlockBack) {
+    SimDeviceConfig d = simSwitch("127.86.4.2", 0x6018, firmwareWord(1, 5, 1));
+    SimPlant plant({d});
+    const DeviceRecord entry = recordOf(d);
+    const std::vector<uint8_t> before = plant.sim.switchState(0).block;
+    ASSERT_EQ(exportConfiguration(entry, dir_ / "rt.ini", quickTimeouts()), 0);
+    DeviceRecord copy = entry;
+    ASSERT_EQ(importConfiguration(entry, copy, dir_ / "rt.ini", quickTimeouts()), 0);
+    // Item by item: the simulator's block is zero-filled where a switch would pad with blanks.
+    const std::vector<uint8_t> after = plant.sim.switchState(0).block;
+    const ConfigGeneration& row = configGenerationTable()[4];
+    ASSERT_EQ(after.size(), row.blockSize());
+    for (const BlockItem& it : row.layout->items()) {
+        std::string textBefore, textAfter;
+        uint32_t numberBefore = 0, numberAfter = 0;
+        row.getItem(it.id, before, textBefore);
+        row.getItem(it.id, after, textAfter);
+        row.getItem(it.id, before, numberBefore);
+        row.getItem(it.id, after, numberAfter);
+        EXPECT_EQ(textAfter, textBefore) << "item " << it.id;
+        EXPECT_EQ(numberAfter, numberBefore) << "item " << it.id;
+    }
+    EXPECT_EQ(plant.sim.switchState(0).smtpPassword, "smtp pw");
+    EXPECT_EQ(commandsAfterLogin(plant.sim.counters(0)),
+              (std::vector<uint8_t>{CMD_GET_BLOCK, CMD_GET_SMTP_PASSWORD, CMD_GET_BLOCK, CMD_PUT_BLOCK,
+                                    CMD_SET_PASSWORD, CMD_PUT_SMTP_PASSWORD, CMD_SAVE}));
+    EXPECT_TRUE(messages_.messages().empty());
+}
+
+TEST_F(ConfigTransfer, ImportedNameReachesTheSwitch) {
+    SimDeviceConfig d = simSwitch("127.86.5.2", 0x6008, firmwareWord(1, 0, 0));
+    SimPlant plant({d});
+    writeFile(dir_ / "name.ini", kHeader + "# Model Name\r\nModelName\tLX6008\r\nServerName\tPress 7 north\r\n");
+    DeviceRecord copy = recordOf(d);
+    ASSERT_EQ(importConfiguration(recordOf(d), copy, dir_ / "name.ini", quickTimeouts()), 0);
+    EXPECT_EQ(plant.sim.device(0).name, "Press 7 north");
+    EXPECT_EQ(plant.sim.device(0).adminPassword, "secret");
+}
+
+TEST_F(ConfigTransfer, UnreadableFileFailsWithoutTouchingTheSwitch) {
+    SimDeviceConfig d = simSwitch("127.86.6.2", 0x6008, firmwareWord(1, 0, 0));
+    SimPlant plant({d});
+    DeviceRecord copy = recordOf(d);
+    EXPECT_EQ(importConfiguration(recordOf(d), copy, dir_ / "missing.ini", quickTimeouts()), -1);
+    EXPECT_EQ(plant.sim.counters(0).connections, 0u);
+    ASSERT_EQ(messages_.messages().size(), 1u);
+    EXPECT_EQ(messages_.messages()[0].text, "Import Process Fail.");
+}
+
+TEST_F(ConfigTransfer, ExtendedSwitchAnswersAreReported) {
+    SimDeviceConfig invalid = simSwitch("127.86.7.2", 0x3508, firmwareWord(1, 2, 0), 1);
+    invalid.importAnswer = ImportAnswer::Invalid;
+    invalid.importFunction = "snmp";
+    SimDeviceConfig silent = simSwitch("127.86.7.3", 0x3508, firmwareWord(1, 2, 0), 1);
+    silent.importAnswer = ImportAnswer::Silent;
+    SimPlant plant({invalid, silent});
+    writeFile(dir_ / "ext.ini", kHeader + "ModelName\tKSW-508\r\n");
+
+    DeviceRecord copy = recordOf(invalid);
+    EXPECT_EQ(importConfiguration(recordOf(invalid), copy, dir_ / "ext.ini", quickTimeouts()), -2);
+    copy = recordOf(silent);
+    EXPECT_EQ(importConfiguration(recordOf(silent), copy, dir_ / "ext.ini", quickTimeouts()), -4);
+    const auto said = messages_.messages();
+    ASSERT_EQ(said.size(), 2u);
+    EXPECT_EQ(said[0].text, "The snmp function of the Configuration File has invaild settings !");
+    EXPECT_EQ(said[0].icon, MessageIcon::None);
+    EXPECT_EQ(said[1].text, "Import Process Timeout.");
+}
+
+}  // namespace
+}  // namespace ksw
