@@ -91,6 +91,9 @@ int ApplySettingsBlock(CommandChannel& channel, DeviceRecord& target, std::span<
         row->getItem(item::SmtpPassword, rowBlock, smtp);
         if (putSmtpPassword(channel, target.serialNo, current, smtp) != 0) return -1;
         if (saveSettings(channel) != 0) return -1;
+        // The switch now answers to the new password; the record follows it so that the next
+        // operation can log in.
+        setFieldText(target.password, wanted);
     }
     return 0;
 }

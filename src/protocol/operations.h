@@ -22,6 +22,8 @@
 namespace ksw {
 
 constexpr size_t kInfoTextMax = 1023;
+// What the operator is told when a switch cannot be reached or refuses an operation.
+inline constexpr const char* kNotAccessibleText = "Your IP address is not accessable for this Kestrelwire Server.";
 // Longest configuration text a switch may announce for CMD_EXPORT_FILE; a longer one is
 // refused before any of it is written.
 constexpr uint64_t kExportTextMax = 16 * 1024 * 1024;
@@ -48,7 +50,8 @@ int ApplyNetworkSettings(const DeviceRecord& current, DeviceRecord& target, std:
 // On a logged-in channel, for each generation serving the target: writes its network settings
 // into the block, then CMD_PUT_BLOCK, CMD_SET_PASSWORD from currentPassword to the target's
 // password, CMD_PUT_SMTP_PASSWORD with the block's item 151 and CMD_SAVE, stopping at the
-// first failure. target.password holds currentPassword afterwards.
+// first failure. target.password holds the target's password after a full success (the one the
+// switch now answers to), and currentPassword after a failure.
 int ApplySettingsBlock(CommandChannel& channel, DeviceRecord& target, std::span<uint8_t> block,
                        std::string_view currentPassword);
 

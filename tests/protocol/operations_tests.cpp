@@ -70,7 +70,7 @@ TEST(Operations, ShortAnswerSwitchGetsBlockPasswordSmtpPasswordAndSave) {
     EXPECT_EQ(ApplyNetworkSettings(record, copy, block, quickTimeouts()), 0);
     EXPECT_EQ(commandsFrom(plant.sim, 0, seen), (B{CMD_GET_CHALLENGE, CMD_LOGIN, CMD_PUT_BLOCK, CMD_SET_PASSWORD,
                                                    CMD_PUT_SMTP_PASSWORD, CMD_SAVE}));
-    EXPECT_EQ(fieldText(copy.password), "secret");  // the record keeps the password it logged in with
+    EXPECT_EQ(fieldText(copy.password), "n3w");  // the record follows the password the switch now has
 
     SimDeviceConfig now = plant.sim.device(0);
     SimSwitchState state = plant.sim.switchState(0);

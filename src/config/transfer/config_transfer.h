@@ -7,6 +7,7 @@
 #include <string>
 
 #include "discovery/device_record.h"
+#include "protocol/operations.h"
 #include "protocol/channel.h"
 
 namespace ksw {
@@ -16,7 +17,6 @@ constexpr int kNoFileSupport = -3;  // an old-kind switch that no generation wit
 
 // Messages of the Export Configuration command.
 inline constexpr const char* kExportOkText = "Export configuration to file OK.";
-inline constexpr const char* kNotAccessibleText = "Your IP address is not accessable for this Kestrelwire Server.";
 // Why a device without a file format got no export or import.
 std::string noFileSupportText(const DeviceRecord& device);
 

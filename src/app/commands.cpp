@@ -1,0 +1,114 @@
+#include "app/commands.h"
+
+#include "common/format.h"
+#include "common/net_text.h"
+#include "discovery/device_access.h"
+
+namespace ksw {
+
+namespace {
+
+bool inaccessible(const DeviceRecord& r) { return (r.flags & kFlagInaccessible) != 0; }
+bool lockedWithoutPassword(const DeviceRecord& r) {
+    return (r.flags & kFlagPasswordProtected) != 0 && r.password[0] == '\0';
+}
+bool vexon(const DeviceRecord& r) { return isVideoServerByName(r); }
+
+// The focused record when the selection has at most maxSelected rows, else none.
+const DeviceRecord* focusedRecord(const DeviceTable& table, const ListSelection& s, size_t maxSelected) {
+    if (!s.focused || *s.focused >= table.size() || s.selected.size() > maxSelected) return nullptr;
+    return &table.at(*s.focused);
+}
+
+bool anySelectedVexon(const DeviceTable& table, const ListSelection& s) {
+    for (size_t row : s.selected)
+        if (row < table.size() && vexon(table.at(row))) return true;
+    return false;
+}
+
+bool modifyIpAllowed(const DeviceRecord* r) {
+    if (!r || inaccessible(*r) || lockedWithoutPassword(*r)) return false;
+    // Video servers of type 0x80 take their network settings through their own web pages.
+    return !(vexon(*r) && (r->modelId & 0xFF) == 0x80);
+}
+
+}  // namespace
+
+const std::vector<Command>& allCommands() {
+    static const std::vector<Command> commands = {
+        Command::WebConsole, Command::SetEotFlag, Command::BroadcastSearch, Command::SpecifyIp,
+        Command::Upgrade, Command::ModifyIp, Command::ChangePassword, Command::Unlock,
+        Command::ExportConfig, Command::ImportConfig, Command::ConvertAvi, Command::FbBin,
+        Command::SetDefault, Command::Nova30, Command::ClearNova30, Command::Bios,
+    };
+    return commands;
+}
+
+bool ruleAllows(Command command, const DeviceTable& table, const ListSelection& s) {
+    const bool anySelected = !s.selected.empty();
+    switch (command) {
+    case Command::BroadcastSearch:
+    case Command::SpecifyIp:
+    case Command::ConvertAvi: return true;
+    case Command::Upgrade:
+    case Command::SetDefault:
+    case Command::Nova30:
+    case Command::ClearNova30:
+    case Command::SetEotFlag: return anySelected;
+    case Command::Bios:
+    case Command::FbBin: return anySelected && !anySelectedVexon(table, s);
+    case Command::ModifyIp: return modifyIpAllowed(focusedRecord(table, s, 1));
+    case Command::ChangePassword: {
+        const DeviceRecord* r = focusedRecord(table, s, 1);
+        return r && !inaccessible(*r) && !vexon(*r);
+    }
+    case Command::Unlock: {
+        const DeviceRecord* r = focusedRecord(table, s, 1);
+        return r && !inaccessible(*r) && lockedWithoutPassword(*r) && !vexon(*r);
+    }
+    case Command::ExportConfig: {
+        const DeviceRecord* r = focusedRecord(table, s, 1);
+        return r && !inaccessible(*r) && !lockedWithoutPassword(*r);
+    }
+    case Command::ImportConfig: {
+        const DeviceRecord* r = focusedRecord(table, s, s.selected.size());
+        return r && !inaccessible(*r) && !lockedWithoutPassword(*r);
+    }
+    case Command::WebConsole: {
+        const DeviceRecord* r = focusedRecord(table, s, 1);
+        return r && !inaccessible(*r);
+    }
+    }
+    return false;
+}
+
+bool handlerAvailable(Command command) {
+    switch (command) {
+    case Command::Upgrade:
+    case Command::Bios:
+    case Command::FbBin:
+    case Command::Nova30: return false;
+    default: return true;
+    }
+}
+
+bool commandEnabled(Command command, const DeviceTable& table, const ListSelection& selection) {
+    return handlerAvailable(command) && ruleAllows(command, table, selection);
+}
+
+std::optional<std::string> accessibilityRefusal(const DeviceTable& table, const std::vector<size_t>& selected) {
+    for (size_t row : selected) {
+        if (row >= table.size()) continue;
+        if (auto refusal = accessRefusal(table.at(row))) return refusal;
+    }
+    return std::nullopt;
+}
+
+std::string webConsoleUrl(const DeviceRecord& record) { return webConsoleAddress(record); }
+
+std::string connectFailureText(const DeviceRecord& record) {
+    return formatString("Can not connect to the device !\n Model : %s\n Mac : %s", fieldText(record.modelName).c_str(),
+                        formatMac(record.mac).c_str());
+}
+
+}  // namespace ksw

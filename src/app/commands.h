@@ -1,0 +1,63 @@
+#pragma once
+// The device commands of the menus, the toolbar and the context menu, and the rule that
+// enables each one for the current selection of the device list. Plain C++: the list view
+// and the main frame ask these functions; tests check the rules without any widget.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "discovery/device_record.h"
+
+namespace ksw {
+
+// Command identifiers, as the menu resource numbers them.
+enum class Command : int {
+    WebConsole = 32771,
+    SetEotFlag = 32772,
+    BroadcastSearch = 32773,
+    SpecifyIp = 32774,
+    Upgrade = 32775,
+    ModifyIp = 32776,
+    ChangePassword = 32777,
+    Unlock = 32778,
+    ExportConfig = 32780,
+    ImportConfig = 32781,
+    ConvertAvi = 32782,
+    FbBin = 32783,
+    SetDefault = 32784,
+    Nova30 = 32785,
+    ClearNova30 = 32786,
+    Bios = 32798,
+};
+
+// Every command, in identifier order.
+const std::vector<Command>& allCommands();
+
+// The list's selection: the row with the focus mark (if any) and the selected rows in
+// increasing order. Row index = table index.
+struct ListSelection {
+    std::optional<size_t> focused;
+    std::vector<size_t> selected;
+};
+
+// The enable rule of the command table for this selection.
+bool ruleAllows(Command command, const DeviceTable& table, const ListSelection& selection);
+// Whether the program carries the command's handler yet. Commands whose work comes with a
+// later subsystem (firmware, conversion) keep their places but stay off.
+bool handlerAvailable(Command command);
+// What the menus and the toolbar show: the rule and an available handler.
+bool commandEnabled(Command command, const DeviceTable& table, const ListSelection& selection);
+
+// The accessibility check over the selected rows: the message for the first row that is
+// inaccessible or locked without an entered password, or nothing when all may be used.
+std::optional<std::string> accessibilityRefusal(const DeviceTable& table, const std::vector<size_t>& selected);
+
+// "http://%s" or, for a "Vexon" model name, "http://%s:%d" with the web port.
+std::string webConsoleUrl(const DeviceRecord& record);
+
+// The message of a failed information text fetch in the list's selection handling.
+std::string connectFailureText(const DeviceRecord& record);
+
+}  // namespace ksw

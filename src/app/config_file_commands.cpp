@@ -1,0 +1,113 @@
+// The configuration file commands of the list view: Export Configuration (the focused device
+// into a file) and Import Configuration (one file into every selected device).
+
+#include <QApplication>
+#include <QFileDialog>
+
+#include <cstring>
+#include <optional>
+
+#include "app/ksw_list_view.h"
+#include "platform/prompter.h"
+#include "config/transfer/config_transfer.h"
+#include "config/transfer/import_driver.h"
+#include "config/ui/import_file_dialog.h"
+#include "platform/pinning.h"
+
+namespace ksw {
+
+namespace {
+
+// "All files" matches names without a dot too, as the operator expects on this platform.
+const QStringList kConfigFileFilters = {"ini files (*.ini)", "All files (*)"};
+
+// The file dialog of both commands: a save dialog that asks before replacing a file, or an
+// open dialog that accepts only an existing file. Nothing when cancelled.
+std::optional<std::filesystem::path> chooseConfigFile(QWidget* parent, QFileDialog::AcceptMode mode) {
+    QFileDialog dialog(parent);
+    dialog.setObjectName("configFileDialog");
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setNameFilters(kConfigFileFilters);
+    dialog.setDefaultSuffix("ini");
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return std::filesystem::path(dialog.selectedFiles().front().toStdString());
+}
+
+std::string exportResultText(int result, const DeviceRecord& device) {
+    if (result == 0) return kExportOkText;
+    if (result == kNoFileSupport) return noFileSupportText(device);
+    return kNotAccessibleText;
+}
+
+// The list's import: the command channel, with the paths pinned only where the list pins them.
+class ListImportOperations : public ChannelImportOperations {
+public:
+    ListImportOperations(const ChannelTimeouts& timeouts, bool pinPaths)
+        : ChannelImportOperations(timeouts), pinPaths_(pinPaths) {}
+    void pinPath(const DeviceRecord& device) override {
+        if (pinPaths_) ChannelImportOperations::pinPath(device);
+    }
+    void unpinPath(const DeviceRecord& device) override {
+        if (pinPaths_) ChannelImportOperations::unpinPath(device);
+    }
+
+private:
+    bool pinPaths_;
+};
+
+// A switch that took a file now has the network settings that were sent with it; the list
+// follows them, or every later command would go to the old address.
+void followNetworkSettings(DeviceRecord& record, const DeviceRecord& applied) {
+    if (std::memcmp(record.mac, applied.mac, sizeof record.mac) != 0) return;
+    record.ipAddr = applied.ipAddr;
+    record.netmask = applied.netmask;
+    record.gateway = applied.gateway;
+    record.dns1 = applied.dns1;
+    record.dns2 = applied.dns2;
+    record.ipConfigMode = applied.ipConfigMode;
+}
+
+}  // namespace
+
+void KswListView::exportConfig() {
+    DeviceRecord* record = focusedRecord();
+    if (!record) return;
+    if (isVideoServerByType(record->modelId)) {
+        showMessage(MessageIcon::Information,
+                    fieldText(record->modelName) + ": exporting from video servers is not supported yet.");
+        return;
+    }
+    const auto path = chooseConfigFile(this, QFileDialog::AcceptSave);
+    if (!path) return;
+    int result = -1;
+    {
+        // The export talks to the device on this thread; the window waits with it.
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        std::optional<PinnedPath> pinned;
+        if (services_.pinPaths) pinned.emplace(record->interfaceAddr, record->mac, record->ipAddr);
+        result = exportConfiguration(*record, *path, services_.timeouts);
+        QApplication::restoreOverrideCursor();
+    }
+    showMessage(MessageIcon::Information, exportResultText(result, *record));
+}
+
+void KswListView::importConfig() {
+    const std::vector<size_t> rows = selection().selected;
+    const auto path = chooseConfigFile(this, QFileDialog::AcceptOpen);
+    if (!path) return;
+    std::vector<DeviceRecord> devices;
+    for (size_t row : rows) devices.push_back(table_.at(row));
+    ListImportOperations operations(services_.timeouts, services_.pinPaths);
+    {
+        CImportFile dialog(*path, devices, operations, this);
+        dialog.exec();
+        // The dialog is modal: the table kept its rows while it ran.
+        const std::vector<ImportEntry>& entries = dialog.driver().entries();
+        for (size_t i = 0; i < entries.size() && i < rows.size(); ++i)
+            if (entries[i].applied) followNetworkSettings(table_.at(rows[i]), *entries[i].applied);
+    }
+    refreshRows();
+}
+
+}  // namespace ksw

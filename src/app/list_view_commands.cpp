@@ -1,0 +1,142 @@
+// The device command handlers of the list view.
+
+#include <QDesktopServices>
+#include <QUrl>
+
+#include "app/ksw_list_view.h"
+#include "convert/ui/convert_record_dialog.h"
+#include "platform/prompter.h"
+#include "platform/settings.h"
+#include "protocol/batch_runner.h"
+#include "protocol/modify_ip_command.h"
+#include "protocol/operations.h"
+#include "protocol/password_jobs.h"
+#include "protocol/ui/batch_progress_dialog.h"
+#include "protocol/ui/eot_flag_dialog.h"
+#include "protocol/ui/netconf_dialog.h"
+#include "protocol/ui/password_dialogs.h"
+#include "protocol/ui/password_progress_dialog.h"
+
+namespace ksw {
+
+namespace {
+
+constexpr const char* kRefreshQuestion = "Do you want to refresh the Video or Kestrel Wire Server information ?";
+
+}  // namespace
+
+void KswListView::runCommand(Command command) {
+    if (!isCommandEnabled(command)) return;
+    switch (command) {
+    case Command::BroadcastSearch: search(0xFFFFFFFFu); break;
+    case Command::SpecifyIp: specifyIp(); break;
+    case Command::ModifyIp: modifyIp(); break;
+    case Command::ChangePassword: changePassword(); break;
+    case Command::Unlock: unlock(); break;
+    case Command::WebConsole: webConsole(); break;
+    case Command::ExportConfig: exportConfig(); break;
+    case Command::ImportConfig: importConfig(); break;
+    case Command::SetDefault: plainBatch(kPlainSetDefault); break;
+    case Command::ClearNova30: plainBatch(kPlainClearNova30); break;
+    case Command::SetEotFlag: setEotFlag(); break;
+    case Command::ConvertAvi: openConvertDialog(this); break;
+    default: break;  // handlers that arrive with their subsystems
+    }
+    emit commandStatesChanged();
+}
+
+void KswListView::modifyIp() {
+    DeviceRecord* record = focusedRecord();
+    if (!record) return;
+    ModifyIpSteps steps;
+    steps.edit = [this](DeviceRecord& copy) {
+        NetconfDialog dialog(copy, 0, this);
+        return dialog.exec() == QDialog::Accepted;
+    };
+    steps.timeouts = services_.timeouts;
+    steps.pinPaths = services_.pinPaths;
+    if (runModifyIp(*record, steps) == ModifyIpOutcome::Applied) refreshRows();
+}
+
+void KswListView::changePassword() {
+    DeviceRecord* record = focusedRecord();
+    if (!record) return;
+    ChangePasswordDialog input(this);
+    if (input.exec() != QDialog::Accepted) return;
+    const std::string oldPassword = passwordForWork(input.oldPassword().toStdString());
+    const std::string newPassword = passwordForWork(input.newPassword().toStdString());
+    const ChannelTimeouts timeouts = services_.timeouts;
+    auto job = std::make_unique<PasswordJob>(*record, [=](DeviceRecord& device) {
+        return ChangePassword(device, oldPassword, newPassword, timeouts);
+    });
+    PasswordProgressDialog progress(std::move(job), 100, this);
+    progress.exec();
+    refreshRows();
+}
+
+void KswListView::unlock() {
+    DeviceRecord* record = focusedRecord();
+    if (!record) return;
+    InputPasswordDialog input(this);
+    if (input.exec() != QDialog::Accepted) return;
+    const std::string typed = passwordForWork(input.password().toStdString());
+    const ChannelTimeouts timeouts = services_.timeouts;
+    auto job = std::make_unique<PasswordJob>(*record, [=](DeviceRecord& device) {
+        return UnlockDevice(device, typed, timeouts);
+    });
+    PasswordProgressDialog progress(std::move(job), 120, this);
+    progress.exec();
+    refreshRows();
+}
+
+void KswListView::webConsole() {
+    DeviceRecord* record = focusedRecord();
+    if (!record) return;
+    const std::string url = webConsoleUrl(*record);
+    if (services_.openUrl) {
+        services_.openUrl(url);
+    } else {
+        QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+    }
+}
+
+bool KswListView::refuseInaccessible(const std::vector<size_t>& rows) {
+    const auto refusal = accessibilityRefusal(table_, rows);
+    if (refusal) showMessage(MessageIcon::Error, *refusal);
+    return refusal.has_value();
+}
+
+void KswListView::runBatch(std::unique_ptr<BatchRunner> runner, const std::vector<size_t>& rows, const char* title) {
+    runner->setPinPaths(services_.pinPaths);
+    for (size_t row : rows) runner->addJob(table_.at(row));
+    BatchProgressDialog dialog(std::move(runner), title, this);
+    dialog.exec();
+}
+
+void KswListView::plainBatch(uint8_t code) {
+    const std::vector<size_t> rows = selection().selected;
+    if (refuseInaccessible(rows)) return;
+    runBatch(BatchRunner::plainCommand(code, services_.timeouts), rows, "Send CMD Process");
+    askRefresh();
+}
+
+void KswListView::setEotFlag() {
+    const std::vector<size_t> rows = selection().selected;
+    if (refuseInaccessible(rows)) return;
+    IniFile settings(services_.settingsPath.empty() ? defaultSettingsPath() : services_.settingsPath);
+    settings.load();
+    EotFlagDialog input(this);
+    input.setHours(EotFlagForm::hoursFromSettings(settings));
+    if (input.exec() != QDialog::Accepted) return;
+    const EotFlagForm& form = input.form();
+    runBatch(BatchRunner::setFlag(form.firstValue(), form.secondValue(), services_.timeouts), rows, "Set Flag Process");
+    askRefresh();
+}
+
+void KswListView::askRefresh() {
+    if (!askYesNo(kRefreshQuestion)) return;
+    // Posted: the search starts once this command has returned.
+    QMetaObject::invokeMethod(this, [this] { runCommand(Command::BroadcastSearch); }, Qt::QueuedConnection);
+}
+
+}  // namespace ksw

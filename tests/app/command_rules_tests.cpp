@@ -1,0 +1,162 @@
+// The enable rules of the device commands, the accessibility check, the web console address
+// and the sort of the device table: plain functions, no widgets.
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "app/commands.h"
+#include "app/device_columns.h"
+#include "app_test_support.h"
+#include "common/net_text.h"
+
+namespace ksw {
+namespace {
+
+using test::makeRecord;
+
+// Rows of the table the rule cases select from.
+enum Row : size_t { Plain, Locked, Unlocked, Inaccessible, Vexon80, Vexon88 };
+
+DeviceTable ruleTable() {
+    DeviceTable table;
+    table.append(makeRecord(0x3508, "192.0.2.10", 0x10));
+    DeviceRecord locked = makeRecord(0x3508, "192.0.2.11", 0x11);
+    locked.flags = kFlagPasswordProtected;
+    table.append(locked);
+    DeviceRecord unlocked = locked;
+    setFieldText(unlocked.password, "secret");
+    table.append(unlocked);
+    DeviceRecord away = makeRecord(0x3508, "192.0.2.13", 0x13);
+    away.flags = kFlagInaccessible;
+    table.append(away);
+    DeviceRecord vexon80 = makeRecord(0x3580, "192.0.2.14", 0x14);
+    setFieldText(vexon80.modelName, "Vexon-2100");
+    table.append(vexon80);
+    DeviceRecord vexon88 = makeRecord(0x1288, "192.0.2.15", 0x15);
+    setFieldText(vexon88.modelName, "Vexon-2200");
+    table.append(vexon88);
+    return table;
+}
+
+using C = Command;
+const std::set<Command> kAlways = {C::BroadcastSearch, C::SpecifyIp, C::ConvertAvi};
+const std::set<Command> kAnySelected = {C::Upgrade, C::SetDefault, C::Nova30, C::ClearNova30, C::SetEotFlag};
+
+std::set<Command> plus(std::set<Command> a, const std::set<Command>& b) {
+    a.insert(b.begin(), b.end());
+    return a;
+}
+
+TEST(CommandRules, EveryCommandForEachSelection) {
+    const DeviceTable table = ruleTable();
+    const std::set<Command> multi = plus(plus(kAlways, kAnySelected), {C::Bios, C::FbBin});
+    const std::set<Command> multiNoBios = plus(kAlways, kAnySelected);
+    struct Case {
+        const char* what;
+        std::optional<size_t> focused;
+        std::vector<size_t> selected;
+        std::set<Command> enabled;
+    };
+    const Case cases[] = {
+        {"no row", std::nullopt, {}, kAlways},
+        {"plain switch", Plain, {Plain},
+         plus(multi, {C::ModifyIp, C::ChangePassword, C::ExportConfig, C::ImportConfig, C::WebConsole})},
+        {"locked", Locked, {Locked}, plus(multi, {C::ChangePassword, C::Unlock, C::WebConsole})},
+        {"unlocked", Unlocked, {Unlocked},
+         plus(multi, {C::ModifyIp, C::ChangePassword, C::ExportConfig, C::ImportConfig, C::WebConsole})},
+        {"inaccessible", Inaccessible, {Inaccessible}, multi},
+        {"Vexon type 0x80", Vexon80, {Vexon80}, plus(multiNoBios, {C::ExportConfig, C::ImportConfig, C::WebConsole})},
+        {"Vexon type 0x88", Vexon88, {Vexon88},
+         plus(multiNoBios, {C::ModifyIp, C::ExportConfig, C::ImportConfig, C::WebConsole})},
+        {"two rows", Plain, {Plain, Unlocked}, plus(multi, {C::ImportConfig})},
+        {"two rows, one Vexon", Plain, {Plain, Vexon88}, plus(multiNoBios, {C::ImportConfig})},
+        {"focus mark on an unselected row", Plain, {},
+         plus(kAlways, {C::ModifyIp, C::ChangePassword, C::ExportConfig, C::ImportConfig, C::WebConsole})},
+    };
+    for (const Case& c : cases) {
+        const ListSelection selection{c.focused, c.selected};
+        std::set<Command> enabled;
+        for (Command command : allCommands())
+            if (ruleAllows(command, table, selection)) enabled.insert(command);
+        EXPECT_EQ(enabled, c.enabled) << c.what;
+    }
+}
+
+TEST(CommandRules, LaterSubsystemsStayOffWhateverTheRule) {
+    const DeviceTable table = ruleTable();
+    const ListSelection plain{Plain, {Plain}};
+    for (Command later : {C::Upgrade, C::Bios, C::FbBin, C::Nova30}) {
+        EXPECT_TRUE(ruleAllows(later, table, plain)) << int(later);
+        EXPECT_FALSE(commandEnabled(later, table, plain)) << int(later);
+    }
+    for (Command served : {C::ModifyIp, C::SetDefault, C::ExportConfig, C::ImportConfig, C::ConvertAvi})
+        EXPECT_TRUE(commandEnabled(served, table, plain)) << int(served);
+}
+
+TEST(CommandRules, AccessibilityCheckNamesTheFirstRefusedRow) {
+    const DeviceTable table = ruleTable();
+    EXPECT_EQ(accessibilityRefusal(table, {Plain, Unlocked, Vexon80}), std::nullopt);
+    EXPECT_EQ(accessibilityRefusal(table, {Plain, Inaccessible, Locked}), "02:4B:53:00:00:13 is not accessable!");
+    EXPECT_EQ(accessibilityRefusal(table, {Locked, Inaccessible}),
+              "02:4B:53:00:00:11 is password protected.\n Please select \"unlock\" function to get the rights.");
+}
+
+TEST(CommandRules, WebConsoleAddress) {
+    const DeviceTable table = ruleTable();
+    DeviceRecord vexon = table.at(Vexon80);
+    vexon.webPort = 8080;
+    EXPECT_EQ(webConsoleUrl(vexon), "http://192.0.2.14:8080");
+    // A video server without "Vexon" in its model name opens without a port.
+    DeviceRecord unnamed = makeRecord(0x3580, "192.0.2.16", 0x16);
+    unnamed.webPort = 8080;
+    EXPECT_EQ(webConsoleUrl(unnamed), "http://192.0.2.16");
+    EXPECT_EQ(connectFailureText(vexon), "Can not connect to the device !\n Model : Vexon-2100\n Mac : 02:4B:53:00:00:14");
+}
+
+TEST(DeviceColumns, RowTextsAndStatus) {
+    DeviceRecord r = makeRecord(0x3508, "10.0.0.9", 0xAB, "press");
+    setFieldText(r.location, "hall 2");
+    r.flags = kFlagPasswordProtected | kFlagInaccessible;
+    setFieldText(r.password, "pw");
+    const std::vector<std::string> expected = {"KSW-508", "10.0.0.9", "02:4B:53:00:00:AB", "Unlocked Inaccessible", "press", "hall 2"};
+    for (size_t c = 0; c < kListColumnCount; ++c) EXPECT_EQ(columnText(r, c), expected[c]) << c;
+    r.flags = kFlagInaccessible;
+    EXPECT_EQ(columnText(r, 3), " Inaccessible");
+    r.flags = kFlagPasswordProtected;
+    r.password[0] = '\0';
+    EXPECT_EQ(columnText(r, 3), "Locked");
+}
+
+std::vector<std::string> column(const DeviceTable& table, size_t c) {
+    std::vector<std::string> texts;
+    for (const auto& r : table.records()) texts.push_back(columnText(r, c));
+    return texts;
+}
+
+TEST(DeviceColumns, SortsAddressesAsNumbersAndKeepsEqualKeysInOrder) {
+    DeviceTable table;
+    table.append(makeRecord(0x3508, "10.0.0.10", 1, "first twin"));
+    table.append(makeRecord(0x3508, "10.0.0.9", 2));
+    table.append(makeRecord(0x3508, "10.0.0.10", 3, "second twin"));
+    table.append(makeRecord(0x3508, "9.255.255.255", 4));
+    sortDeviceTable(table, 1, true);
+    EXPECT_EQ(column(table, 1), (std::vector<std::string>{"10.0.0.10", "10.0.0.10", "10.0.0.9", "9.255.255.255"}));
+    EXPECT_EQ(column(table, 4)[0], "first twin");
+    sortDeviceTable(table, 1, false);
+    EXPECT_EQ(column(table, 1), (std::vector<std::string>{"9.255.255.255", "10.0.0.9", "10.0.0.10", "10.0.0.10"}));
+    EXPECT_EQ(column(table, 4)[2], "first twin");
+    // MAC addresses byte by byte, names byte-wise (upper case before lower case).
+    sortDeviceTable(table, 2, true);
+    EXPECT_EQ(table.at(0).mac[5], 4);
+    table.at(0).flags = 2;
+    setFieldText(table.at(1).serverName, "Zeta");
+    setFieldText(table.at(2).serverName, "alpha");
+    sortDeviceTable(table, 4, false);
+    EXPECT_EQ(column(table, 4), (std::vector<std::string>{"", "Zeta", "alpha", "first twin"}));
+    sortDeviceTable(table, 3, true);
+    EXPECT_EQ(table.at(0).flags, 2);
+}
+
+}  // namespace
+}  // namespace ksw
