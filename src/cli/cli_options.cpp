@@ -12,7 +12,22 @@ bool parseInt(const std::string& text, int& value) {
     return ec == std::errc() && end == text.data() + text.size();
 }
 
+bool contains(const std::vector<std::string>& list, const std::string& word) {
+    return std::find(list.begin(), list.end(), word) != list.end();
+}
+
 }  // namespace
+
+const std::vector<std::string>& commandValueOptions() {
+    static const std::vector<std::string> names = {"--old",  "--new",  "--new-ip", "--netmask", "--gateway",
+                                                   "--dns1", "--dns2", "--mode",   "--eot",     "--hours"};
+    return names;
+}
+
+const std::vector<std::string>& commandFlagOptions() {
+    static const std::vector<std::string> names = {"--open"};
+    return names;
+}
 
 std::optional<CliOptions> parseCommandLine(const std::vector<std::string>& args, std::string& error,
                                            const std::vector<std::string>& passThrough) {
@@ -20,7 +35,7 @@ std::optional<CliOptions> parseCommandLine(const std::vector<std::string>& args,
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& word = args[i];
         if (!options.command.empty() &&
-            std::find(passThrough.begin(), passThrough.end(), options.command) != passThrough.end()) {
+            contains(passThrough, options.command)) {
             options.rest.assign(args.begin() + static_cast<long>(i), args.end());
             break;
         }
@@ -66,6 +81,12 @@ std::optional<CliOptions> parseCommandLine(const std::vector<std::string>& args,
                 return std::nullopt;
             }
             options.ips.push_back(*ip);
+        } else if (contains(commandValueOptions(), word)) {
+            const std::string* v = value();
+            if (!v) return std::nullopt;
+            options.named[word] = *v;
+        } else if (contains(commandFlagOptions(), word)) {
+            options.named[word] = "";
         } else if (word.starts_with("--")) {
             error = "unknown option " + word;
             return std::nullopt;

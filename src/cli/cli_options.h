@@ -1,6 +1,7 @@
 #pragma once
 // The command line of kswcfg: global options, device selection and the command's own words.
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,8 +21,15 @@ struct CliOptions {
     std::vector<MacAddress> macs;  // --mac (repeatable)
     std::vector<uint32_t> ips;     // --ip (repeatable), network order
     bool all = false;              // --all
+    // The device commands' own options (--new-ip A.B.C.D, --open, ...): name to value ("" for
+    // a flag). Each command accepts only its own.
+    std::map<std::string, std::string> named;
     std::vector<std::string> rest;  // words the command interprets itself
 };
+
+// The device commands' own options that take a value, and those that stand alone.
+const std::vector<std::string>& commandValueOptions();
+const std::vector<std::string>& commandFlagOptions();
 
 // Parses argv (without the program name). On a usage error returns nothing and sets error.
 // Commands listed in passThrough get every word after their name in rest, unparsed.

@@ -7,6 +7,7 @@
 
 #include "common/format.h"
 #include "common/net_text.h"
+#include "discovery/info_layout.h"
 
 namespace ksw::cli {
 
@@ -31,33 +32,82 @@ void printDeviceTable(const DeviceTable& table, std::ostream& out) {
     }
 }
 
+namespace {
+
+nlohmann::json deviceJson(const DeviceRecord& r) {
+    return {
+        {"model", fieldText(r.modelName)},
+        {"modelId", formatString("0x%04X", r.modelId)},
+        {"serialNo", formatString("%05d", r.serialNo)},
+        {"protocol", r.protocol},
+        {"ip", formatIp(r.ipAddr)},
+        {"mac", formatMac(r.mac)},
+        {"interface", formatIp(r.interfaceAddr)},
+        {"netmask", formatIp(r.netmask)},
+        {"gateway", formatIp(r.gateway)},
+        {"dns1", formatIp(r.dns1)},
+        {"dns2", formatIp(r.dns2)},
+        {"webPort", r.webPort},
+        {"firmware", firmwareText(r.firmwareVersion)},
+        {"flags", r.flags},
+        {"status", statusText(r)},
+        {"name", fieldText(r.serverName)},
+        {"location", fieldText(r.location)},
+        {"ipConfigMode", r.ipConfigMode},
+        {"infoFetched", r.infoFetched != 0},
+    };
+}
+
+void printJson(const nlohmann::json& value, std::ostream& out) {
+    // Device texts come from the network: replace invalid UTF-8 instead of failing.
+    out << value.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+}
+
+// Characters per column of the information view.
+constexpr int kGridColumn = 16;
+
+}  // namespace
+
 void printDeviceJson(const DeviceTable& table, std::ostream& out) {
     nlohmann::json devices = nlohmann::json::array();
-    for (const DeviceRecord& r : table.records()) {
-        devices.push_back({
-            {"model", fieldText(r.modelName)},
-            {"modelId", formatString("0x%04X", r.modelId)},
-            {"serialNo", formatString("%05d", r.serialNo)},
-            {"protocol", r.protocol},
-            {"ip", formatIp(r.ipAddr)},
-            {"mac", formatMac(r.mac)},
-            {"interface", formatIp(r.interfaceAddr)},
-            {"netmask", formatIp(r.netmask)},
-            {"gateway", formatIp(r.gateway)},
-            {"dns1", formatIp(r.dns1)},
-            {"dns2", formatIp(r.dns2)},
-            {"webPort", r.webPort},
-            {"firmware", firmwareText(r.firmwareVersion)},
-            {"flags", r.flags},
-            {"status", statusText(r)},
-            {"name", fieldText(r.serverName)},
-            {"location", fieldText(r.location)},
-            {"ipConfigMode", r.ipConfigMode},
-            {"infoFetched", r.infoFetched != 0},
-        });
+    for (const DeviceRecord& r : table.records()) devices.push_back(deviceJson(r));
+    printJson(devices, out);
+}
+
+void printDeviceDetails(const DeviceRecord& record, std::ostream& out) {
+    out << "== " << fieldText(record.modelName) << "  " << formatIp(record.ipAddr) << "  " << formatMac(record.mac)
+        << " ==\n";
+    // One pixel per character and one line per row: the view's layout on a character grid.
+    const InfoLayout layout = layoutInfo(record, {1, [](std::string_view text) { return int(text.size()); }});
+    std::vector<std::string> lines(static_cast<size_t>(std::max(layout.height, 0)));
+    for (const InfoText& text : layout.texts) {
+        if (text.y < 0 || static_cast<size_t>(text.y) >= lines.size()) continue;
+        std::string& line = lines[static_cast<size_t>(text.y)];
+        const size_t column = static_cast<size_t>(text.x / kInfoColumnPitch * kGridColumn);
+        if (line.size() < column) line.resize(column, ' ');
+        else if (!line.empty()) line += ' ';
+        line += text.text;
     }
-    // Device texts come from the network: replace invalid UTF-8 instead of failing.
-    out << devices.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    for (const std::string& line : lines) out << line << '\n';
+}
+
+void printDeviceDetailsJson(const std::vector<DeviceRecord>& records, std::ostream& out) {
+    nlohmann::json devices = nlohmann::json::array();
+    for (const DeviceRecord& r : records) {
+        nlohmann::json device = deviceJson(r);
+        device["infoText"] = fieldText(r.infoText);
+        if (isKsw726(r.modelId)) {
+            nlohmann::json modules = nlohmann::json::array();
+            for (int slot = 0; slot < 8; ++slot) {
+                if (r.modulePresent[slot] != 1) continue;
+                modules.push_back({{"slot", slot}, {"name", fieldText(r.moduleName[slot])},
+                                   {"ports", modulePortText(slot)}, {"description", fieldText(r.moduleDesc[slot])}});
+            }
+            device["modules"] = modules;
+        }
+        devices.push_back(device);
+    }
+    printJson(devices, out);
 }
 
 }  // namespace ksw::cli

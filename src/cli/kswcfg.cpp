@@ -3,6 +3,7 @@
 #include "cli/commands.h"
 #include "cli/config_commands.h"
 #include "cli/convert_command.h"
+#include "cli/device_commands.h"
 #include "platform/pinning.h"
 
 namespace ksw::cli {
@@ -14,6 +15,15 @@ const char* const kUsage =
     "\n"
     "commands:\n"
     "  search [--ip A.B.C.D]...          find devices and print the device list\n"
+    "  info                              details of each selected device\n"
+    "  modify-ip [--new-ip A] [--netmask A] [--gateway A] [--dns1 A] [--dns2 A]\n"
+    "            [--mode disable|dhcp|bootp|enable] [--yes]\n"
+    "                                    change one device's network settings\n"
+    "  password --old P --new P          change the password of each selected switch\n"
+    "  unlock --password P               check the password of each selected switch\n"
+    "  set-default, clear-nova30         service commands for each selected switch\n"
+    "  set-eot-flag [--eot on|off] [--hours N]\n"
+    "  web [--open]                      the web console address of one device\n"
     "  export FILE                       one device's configuration into FILE\n"
     "  import FILE [--yes]               FILE into each selected device; --yes applies\n"
     "                                    the network changes it makes\n"
@@ -39,6 +49,14 @@ const std::map<std::string, Command>& commandTable() {
         {"export", runExportCommand},
         {"import", runImportCommand},
         {"convert", runConvert},
+        {"info", runInfoCommand},
+        {"modify-ip", runModifyIpCommand},
+        {"password", runPasswordCommand},
+        {"unlock", runUnlockCommand},
+        {"set-default", runSetDefaultCommand},
+        {"clear-nova30", runClearNova30Command},
+        {"set-eot-flag", runSetEotFlagCommand},
+        {"web", runWebCommand},
     };
     return table;
 }

@@ -1,4 +1,4 @@
-#include "app/info_layout.h"
+#include "discovery/info_layout.h"
 
 #include <algorithm>
 

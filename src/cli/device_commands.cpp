@@ -1,0 +1,321 @@
+#include "cli/device_commands.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "cli/device_output.h"
+#include "cli/device_selection.h"
+#include "common/net_text.h"
+#include "discovery/device_access.h"
+#include "platform/pinning.h"
+#include "platform/prompter.h"
+#include "platform/settings.h"
+#include "protocol/batch_runner.h"
+#include "protocol/modify_ip_command.h"
+#include "protocol/netconf_form.h"
+#include "protocol/operations.h"
+#include "protocol/password_jobs.h"
+
+extern char** environ;
+
+namespace ksw::cli {
+
+namespace {
+
+// A command's own options must be among allowed; anything else is a usage error.
+bool onlyOptions(const CliOptions& options, std::initializer_list<const char*> allowed, std::ostream& err) {
+    for (const auto& [name, value] : options.named) {
+        bool known = false;
+        for (const char* a : allowed) known |= name == a;
+        if (!known) {
+            err << "kswcfg " << options.command << ": " << name << " does not apply to this command\n";
+            return false;
+        }
+    }
+    if (!options.rest.empty()) {
+        err << "kswcfg " << options.command << ": unexpected argument \"" << options.rest.front() << "\"\n";
+        return false;
+    }
+    return true;
+}
+
+// One result line per device: its MAC and the progress word the dialogs show.
+struct DeviceResult {
+    DeviceRecord device;
+    std::string result;
+    bool ok;
+};
+
+int printResults(const std::vector<DeviceResult>& results, bool json, std::ostream& out) {
+    bool allOk = true;
+    nlohmann::json rows = nlohmann::json::array();
+    for (const DeviceResult& r : results) {
+        allOk &= r.ok;
+        if (json) {
+            rows.push_back({{"mac", formatMac(r.device.mac)}, {"ip", formatIp(r.device.ipAddr)}, {"result", r.result}});
+        } else {
+            out << formatMac(r.device.mac) << "  " << r.result << '\n';
+        }
+    }
+    if (json) out << rows.dump(2) << '\n';
+    return allOk ? 0 : 1;
+}
+
+// Messages go to stderr; questions are answered by --yes.
+class CliPrompter : public Prompter {
+public:
+    CliPrompter(bool yes, std::ostream& err) : yes_(yes), err_(err) {}
+    void notify(const Message& message) override { err_ << message.text << '\n'; }
+    bool ask(const Message& question) override {
+        err_ << question.text << '\n' << (yes_ ? "yes (--yes)\n" : "not applied; run again with --yes to apply\n");
+        declined_ |= !yes_;
+        return yes_;
+    }
+    bool declined() const { return declined_; }
+
+private:
+    bool yes_;
+    bool declined_ = false;
+    std::ostream& err_;
+};
+
+// Runs the jobs as the batch dialogs do, polling their states until all have ended.
+std::vector<DeviceResult> runBatch(BatchRunner& runner, const std::vector<DeviceRecord>& devices) {
+    for (const DeviceRecord& device : devices) runner.addJob(device);
+    while (runner.tick()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::vector<DeviceResult> results;
+    for (size_t i = 0; i < devices.size(); ++i)
+        results.push_back({devices[i], runner.progressText(i), runner.state(i) == BatchState::Done});
+    return results;
+}
+
+int runBatchCommand(const CliOptions& options, std::unique_ptr<BatchRunner> runner, std::ostream& out,
+                    std::ostream& err) {
+    int status = 0;
+    auto devices = selectDevices(options, {options.command.c_str()}, err, status);
+    if (!devices) return status;
+    return printResults(runBatch(*runner, *devices), options.json, out);
+}
+
+// Change password and Unlock: one job per device, one after the other.
+int runPasswordJobs(const CliOptions& options, const std::function<std::unique_ptr<PasswordJob>(DeviceRecord&)>& makeJob,
+                    std::ostream& out, std::ostream& err) {
+    int status = 0;
+    auto devices = selectDevices(options, {options.command.c_str(), false, false}, err, status);
+    if (!devices) return status;
+    std::vector<DeviceResult> results;
+    for (DeviceRecord& device : *devices) {
+        if (device.flags & kFlagInaccessible) {
+            results.push_back({device, *accessRefusal(device), false});
+            continue;
+        }
+        if (isVideoServerByName(device)) {
+            results.push_back({device, "not available for a video server", false});
+            continue;
+        }
+        auto job = makeJob(device);
+        job->start();
+        job->close();
+        results.push_back({device, job->progressText(), job->status() == JobStatus::Success});
+    }
+    return printResults(results, options.json, out);
+}
+
+std::optional<uint32_t> addressOption(const CliOptions& options, const char* name, std::ostream& err, bool& bad) {
+    auto it = options.named.find(name);
+    if (it == options.named.end()) return std::nullopt;
+    auto address = parseIp(it->second);
+    if (!address) {
+        err << "kswcfg modify-ip: " << name << " needs an IPv4 address, not \"" << it->second << "\"\n";
+        bad = true;
+    }
+    return address;
+}
+
+// The mode button for --mode, or -1 when the word does not apply to the device.
+int modeButtonFor(const std::string& word, const NetconfForm& form, const DeviceRecord& device) {
+    const bool lx = isLx6008(device.modelId);
+    if (word == "disable") return 0;
+    if (word == (lx ? "enable" : "dhcp")) return 1;
+    if (word == "bootp" && form.showsBootp()) return 2;
+    return -1;
+}
+
+}  // namespace
+
+int runInfoCommand(const CliOptions& options, std::ostream& out, std::ostream& err) {
+    if (!onlyOptions(options, {}, err)) return 2;
+    int status = 0;
+    auto devices = selectDevices(options, {"info", false, false}, err, status);
+    if (!devices) return status;
+    for (DeviceRecord& device : *devices) {
+        if (device.protocol != 1) continue;
+        PinnedPath path(device.interfaceAddr, device.mac, device.ipAddr);
+        if (GetInfoText(device) != 0) {
+            err << "Can not connect to the device !\n Model : " << fieldText(device.modelName)
+                << "\n Mac : " << formatMac(device.mac) << '\n';
+            status = 1;
+        }
+    }
+    if (options.json) {
+        printDeviceDetailsJson(*devices, out);
+    } else {
+        for (const DeviceRecord& device : *devices) printDeviceDetails(device, out);
+    }
+    return status;
+}
+
+int runModifyIpCommand(const CliOptions& options, std::ostream& out, std::ostream& err) {
+    if (!onlyOptions(options, {"--new-ip", "--netmask", "--gateway", "--dns1", "--dns2", "--mode"}, err)) return 2;
+    bool bad = false;
+    const std::pair<NetconfItem, std::optional<uint32_t>> changes[] = {
+        {NetconfItem::IpAddress, addressOption(options, "--new-ip", err, bad)},
+        {NetconfItem::Netmask, addressOption(options, "--netmask", err, bad)},
+        {NetconfItem::Gateway, addressOption(options, "--gateway", err, bad)},
+        {NetconfItem::Dns1, addressOption(options, "--dns1", err, bad)},
+        {NetconfItem::Dns2, addressOption(options, "--dns2", err, bad)},
+    };
+    if (bad) return 2;
+    const auto mode = options.named.find("--mode");
+    int status = 0;
+    auto devices = selectDevices(options, {"modify-ip", true}, err, status);
+    if (!devices) return status;
+    DeviceRecord& device = devices->front();
+
+    bool refused = false;
+    ModifyIpSteps steps;
+    CliPrompter prompter(options.yes, err);
+    steps.prompter = &prompter;
+    // The dialog, filled from the options: the given settings are the ticked change items.
+    steps.edit = [&](DeviceRecord& copy) {
+        NetconfForm form(copy, 0);
+        for (const auto& [item, address] : changes) {
+            if (!address) continue;
+            form.setTicked(item, true);
+            form.setAddress(item, *address);
+        }
+        if (mode != options.named.end()) {
+            const int button = modeButtonFor(mode->second, form, copy);
+            if (button < 0) {
+                err << "kswcfg modify-ip: --mode " << mode->second << " does not apply to a "
+                    << fieldText(copy.modelName) << " (" << form.modeButtonText(0) << ", "
+                    << form.modeButtonText(1) << (form.showsBootp() ? ", Bootp" : "") << ")\n";
+                refused = true;
+                return false;
+            }
+            form.setTicked(NetconfItem::AutoIp, true);
+            form.setModeButton(button);
+        }
+        if (auto refusal = form.accept()) {
+            err << *refusal << '\n';
+            refused = true;
+            return false;
+        }
+        return true;
+    };
+    const ModifyIpOutcome outcome = runModifyIp(device, steps);
+    if (refused) return 2;
+    switch (outcome) {
+    case ModifyIpOutcome::Applied:
+        out << formatMac(device.mac) << "  " << formatIp(device.ipAddr) << '\n';
+        return 0;
+    case ModifyIpOutcome::Unchanged:
+        // Nothing differed (done), or the change was not confirmed with --yes (refused).
+        return prompter.declined() ? 1 : 0;
+    default:
+        return 1;
+    }
+}
+
+int runPasswordCommand(const CliOptions& options, std::ostream& out, std::ostream& err) {
+    if (!onlyOptions(options, {"--old", "--new"}, err)) return 2;
+    if (!options.named.count("--old") || !options.named.count("--new")) {
+        err << "usage: kswcfg password --old P --new P (with --mac, --ip or --all)\n";
+        return 2;
+    }
+    const std::string oldPassword = options.named.at("--old"), newPassword = options.named.at("--new");
+    return runPasswordJobs(
+        options, [&](DeviceRecord& device) { return PasswordJob::changePassword(device, oldPassword, newPassword); },
+        out, err);
+}
+
+int runUnlockCommand(const CliOptions& options, std::ostream& out, std::ostream& err) {
+    if (!onlyOptions(options, {}, err)) return 2;
+    if (options.password.empty()) {
+        err << "usage: kswcfg unlock --password P (with --mac, --ip or --all)\n";
+        return 2;
+    }
+    return runPasswordJobs(
+        options, [&](DeviceRecord& device) { return PasswordJob::unlock(device, options.password); }, out, err);
+}
+
+int runSetDefaultCommand(const CliOptions& options, std::ostream& out, std::ostream& err) {
+    if (!onlyOptions(options, {}, err)) return 2;
+    return runBatchCommand(options, BatchRunner::plainCommand(kPlainSetDefault), out, err);
+}
+
+int runClearNova30Command(const CliOptions& options, std::ostream& out, std::ostream& err) {
+    if (!onlyOptions(options, {}, err)) return 2;
+    return runBatchCommand(options, BatchRunner::plainCommand(kPlainClearNova30), out, err);
+}
+
+int runSetEotFlagCommand(const CliOptions& options, std::ostream& out, std::ostream& err) {
+    if (!onlyOptions(options, {"--eot", "--hours"}, err)) return 2;
+    EotFlagForm form;
+    if (auto eot = options.named.find("--eot"); eot != options.named.end()) {
+        if (eot->second != "on" && eot->second != "off") {
+            err << "kswcfg set-eot-flag: --eot is on or off\n";
+            return 2;
+        }
+        form.eot = eot->second == "on";
+    }
+    if (auto hours = options.named.find("--hours"); hours != options.named.end()) {
+        const std::string& text = hours->second;
+        // Anything that is not a number in range is refused with the range message.
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), form.hours);
+        if (ec != std::errc() || end != text.data() + text.size()) form.hours = 0;
+    } else {
+        IniFile settings(defaultSettingsPath());
+        settings.load();
+        form.hours = EotFlagForm::hoursFromSettings(settings);
+    }
+    if (auto refusal = form.accept()) {
+        err << "kswcfg set-eot-flag: " << *refusal << '\n';
+        return 2;
+    }
+    return runBatchCommand(options, BatchRunner::setFlag(form.firstValue(), form.secondValue()), out, err);
+}
+
+int runWebCommand(const CliOptions& options, std::ostream& out, std::ostream& err) {
+    if (!onlyOptions(options, {"--open"}, err)) return 2;
+    int status = 0;
+    auto devices = selectDevices(options, {"web", true, false}, err, status);
+    if (!devices) return status;
+    const DeviceRecord& device = devices->front();
+    if (device.flags & kFlagInaccessible) {
+        err << *accessRefusal(device) << '\n';
+        return 1;
+    }
+    const std::string url = webConsoleAddress(device);
+    out << url << '\n';
+    if (!options.named.count("--open")) return 0;
+    // The desktop's browser, as the desktop program opens it.
+    const char* argv[] = {"xdg-open", url.c_str(), nullptr};
+    pid_t child = 0;
+    if (::posix_spawnp(&child, "xdg-open", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
+        err << "kswcfg web: cannot start xdg-open; open " << url << " in a browser\n";
+        return 1;
+    }
+    int childStatus = 0;
+    ::waitpid(child, &childStatus, 0);
+    return WIFEXITED(childStatus) && WEXITSTATUS(childStatus) == 0 ? 0 : 1;
+}
+
+}  // namespace ksw::cli

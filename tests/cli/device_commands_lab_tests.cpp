@@ -1,0 +1,124 @@
+// The device commands of kswcfg end to end in the test network: search, selection, pinning,
+// the command channel and the simulated switches.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <sstream>
+
+#include "cli/commands.h"
+#include "common/net_text.h"
+#include "lab/require.h"
+#include "lab/simulated_plant.h"
+#include "platform/netns.h"
+
+namespace ksw::cli {
+namespace {
+
+class DeviceCommandsLab : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KSW_REQUIRE_LAB();
+        plant_ = std::make_unique<lab::SimulatedPlant>(lab::Plan::standard(), [](size_t i, SimDeviceConfig& config) {
+            config.adminPassword = "secret";
+            config.flags = kFlagPasswordProtected;
+            if (i == lab::kOnLan1) {
+                config.modelId = 0x6018;  // LX6008
+                config.firmwareVersion = 0x01020000;
+            }
+        });
+        KSW_ASSERT_LAB_OK(*plant_);
+    }
+
+    int run(std::vector<std::string> args) {
+        args.insert(args.end(), {"--quiet-ms", "1000"});
+        std::ostringstream o, e;
+        ScopedNetns inside(plant_->workstation());
+        const int status = runKswcfg(args, o, e);
+        out_ = o.str();
+        err_ = e.str();
+        return status;
+    }
+    std::string mac(size_t device) const { return formatMac(plant_->lab().device(device).mac); }
+    SimDeviceConfig device(size_t index) { return plant_->simulator().device(index); }
+
+    std::unique_ptr<lab::SimulatedPlant> plant_;
+    std::string out_, err_;
+};
+
+TEST_F(DeviceCommandsLab, ModifyIpNeedsYesAndValidatesLikeTheDialog) {
+    const std::string lx = mac(lab::kOnLan1);
+    // A locked switch is refused until its password is given.
+    EXPECT_EQ(run({"modify-ip", "--mac", lx, "--gateway", "198.51.100.254"}), 1);
+    EXPECT_NE(err_.find("is password protected."), std::string::npos) << err_;
+
+    EXPECT_EQ(run({"modify-ip", "--mac", lx, "--password", "secret", "--netmask", "255.255.255.255"}), 2);
+    EXPECT_NE(err_.find("Netmask cannot be broadcast or multicast address"), std::string::npos) << err_;
+    EXPECT_EQ(run({"modify-ip", "--mac", lx, "--password", "secret", "--mode", "bootp"}), 2);
+
+    EXPECT_EQ(run({"modify-ip", "--mac", lx, "--password", "secret", "--gateway", "198.51.100.254"}), 1);
+    EXPECT_NE(err_.find("Would you like to update network setting now ?"), std::string::npos) << err_;
+    EXPECT_EQ(device(lab::kOnLan1).gateway, 0u);
+
+    ASSERT_EQ(run({"modify-ip", "--mac", lx, "--password", "secret", "--gateway", "198.51.100.254", "--mode",
+                   "enable", "--yes"}),
+              0)
+        << err_;
+    EXPECT_NE(err_.find("Modify IP OK."), std::string::npos) << err_;
+    EXPECT_EQ(device(lab::kOnLan1).gateway, *parseIp("198.51.100.254"));
+    EXPECT_EQ(device(lab::kOnLan1).ipConfigMode & 1, 1u);
+
+    // Nothing to change: nothing is sent and nothing is asked.
+    const size_t commands = plant_->simulator().counters(lab::kOnLan1).commands.size();
+    ASSERT_EQ(run({"modify-ip", "--mac", lx, "--password", "secret", "--gateway", "198.51.100.254"}), 0) << err_;
+    const auto after = plant_->simulator().counters(lab::kOnLan1).commands;
+    EXPECT_EQ(std::count(after.begin() + long(commands), after.end(), uint8_t(0x09)), 0);  // no CMD_PUT_BLOCK
+}
+
+TEST_F(DeviceCommandsLab, PasswordAndUnlock) {
+    const std::string sw = mac(lab::kOnLan0);
+    EXPECT_EQ(run({"unlock", "--mac", sw, "--password", "wrong"}), 1);
+    EXPECT_EQ(out_, sw + "  Fail..\n");
+    EXPECT_EQ(run({"unlock", "--mac", sw, "--password", "secret"}), 0);
+    EXPECT_EQ(out_, sw + "  OK..\n");
+    EXPECT_EQ(run({"password", "--mac", sw, "--old", "secret", "--new", "changed"}), 0) << err_;
+    EXPECT_EQ(device(lab::kOnLan0).adminPassword, "changed");
+    EXPECT_EQ(run({"password", "--mac", sw, "--old", "secret", "--new", "again"}), 1);
+    EXPECT_EQ(run({"password", "--mac", sw}), 2);
+}
+
+TEST_F(DeviceCommandsLab, SetDefaultOnTwoDevicesSharingAnAddress) {
+    ASSERT_EQ(run({"set-default", "--ip", "192.0.2.50", "--password", "secret", "--json"}), 0) << err_;
+    auto rows = nlohmann::json::parse(out_);
+    ASSERT_EQ(rows.size(), 2u);
+    for (const auto& row : rows) EXPECT_EQ(row.at("result"), "Done");
+    EXPECT_EQ(plant_->simulator().switchState(lab::kTwinA).setDefaults, 1u);
+    EXPECT_EQ(plant_->simulator().switchState(lab::kTwinB).setDefaults, 1u);
+}
+
+TEST_F(DeviceCommandsLab, SetEotFlagValuesAndRange) {
+    const std::string sw = mac(lab::kOnLan0);
+    ASSERT_EQ(run({"set-eot-flag", "--mac", sw, "--password", "secret", "--eot", "off", "--hours", "12"}), 0) << err_;
+    EXPECT_EQ(out_, sw + "  Done\n");
+    EXPECT_EQ(plant_->simulator().switchState(lab::kOnLan0).flagFirst, 7u);
+    EXPECT_EQ(plant_->simulator().switchState(lab::kOnLan0).flagSecond, 12u);
+    EXPECT_EQ(run({"set-eot-flag", "--mac", sw, "--password", "secret", "--hours", "256"}), 2);
+    EXPECT_NE(err_.find("Please enter an integer between 1 and 255."), std::string::npos) << err_;
+}
+
+TEST_F(DeviceCommandsLab, InfoAndWebConsole) {
+    ASSERT_EQ(run({"info", "--mac", mac(lab::kOnLan0), "--json"}), 0) << err_;
+    auto devices = nlohmann::json::parse(out_);
+    ASSERT_EQ(devices.size(), 1u);
+    EXPECT_EQ(devices[0].at("name"), "device-0");
+    ASSERT_EQ(run({"info", "--mac", mac(lab::kOnLan0)}), 0) << err_;
+    EXPECT_NE(out_.find("Firmware Ver.   1.2.3"), std::string::npos) << out_;
+    ASSERT_EQ(run({"web", "--mac", mac(lab::kOnLan0)}), 0) << err_;
+    EXPECT_EQ(out_, "http://192.0.2.10\n");
+    EXPECT_EQ(run({"web", "--all"}), 1);  // one device only
+}
+
+}  // namespace
+}  // namespace ksw::cli
