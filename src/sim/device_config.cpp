@@ -1,5 +1,7 @@
 #include "sim/device_config.h"
 
+#include <algorithm>
+
 #include "common/format.h"
 #include "discovery/device_record.h"
 
@@ -30,6 +32,28 @@ std::string effectiveConfigText(const SimDeviceConfig& config) {
                         "IPAddress\t%s\nNetmask\t%s\nGateway\t%s\n\n# ----------End of File----------\n",
                         effectiveModelName(config).c_str(), formatIp(config.ip).c_str(),
                         formatIp(config.netmask).c_str(), formatIp(config.gateway).c_str());
+}
+
+DeviceRecord discoveredRecord(const SimDeviceConfig& config, uint32_t interfaceAddr) {
+    DeviceRecord record;
+    record.modelId = config.modelId;
+    record.serialNo = config.serialNo;
+    record.protocol = config.protocol;
+    record.interfaceAddr = interfaceAddr;
+    std::copy(config.mac.begin(), config.mac.end(), record.mac);
+    record.ipAddr = config.ip;
+    record.netmask = config.netmask;
+    record.gateway = config.gateway;
+    record.webPort = config.webPort;
+    record.firmwareVersion = config.firmwareVersion;
+    record.flags = config.flags;
+    record.dns1 = config.dns1;
+    record.dns2 = config.dns2;
+    record.ipConfigMode = config.ipConfigMode;
+    setFieldText(record.modelName, effectiveModelName(config), sizeof record.modelName);
+    setFieldText(record.serverName, config.name);
+    setFieldText(record.location, config.location);
+    return record;
 }
 
 }  // namespace ksw

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/net_text.h"
+#include "discovery/device_record.h"
 
 namespace ksw {
 
@@ -118,6 +119,9 @@ struct SimDeviceConfig {
 int effectiveInfoAnswer(const SimDeviceConfig& config);
 // The model name of the long answer: the configured one, else the catalogue name.
 std::string effectiveModelName(const SimDeviceConfig& config);
+// The record the program makes of this device when it answers a search on the workstation's
+// interface interfaceAddr and then the information query (no password entered).
+DeviceRecord discoveredRecord(const SimDeviceConfig& config, uint32_t interfaceAddr);
 // The texts of CMD_GET_INFO and CMD_EXPORT_FILE: the configured ones, else made from the
 // device's identity.
 std::string effectiveInfoText(const SimDeviceConfig& config);

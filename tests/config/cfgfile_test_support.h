@@ -52,21 +52,7 @@ inline SimDeviceConfig simSwitch(const char* bind, uint16_t modelId, uint32_t fi
 
 // The record a search would have made for the switch, unlocked with its password.
 inline DeviceRecord recordOf(const SimDeviceConfig& d) {
-    DeviceRecord r;
-    r.modelId = d.modelId;
-    r.serialNo = d.serialNo;
-    r.protocol = d.protocol;
-    std::copy(d.mac.begin(), d.mac.end(), r.mac);
-    r.ipAddr = d.ip;
-    r.netmask = d.netmask;
-    r.gateway = d.gateway;
-    r.dns1 = d.dns1;
-    r.dns2 = d.dns2;
-    r.ipConfigMode = d.ipConfigMode;
-    r.firmwareVersion = d.firmwareVersion;
-    r.flags = d.flags;
-    auto name = modelNameOf(d.modelId);
-    setFieldText(r.modelName, d.modelName.empty() ? std::string(name.value_or("")) : d.modelName);
+    DeviceRecord r = discoveredRecord(d, 0);
     setFieldText(r.password, d.adminPassword);
     return r;
 }

@@ -41,24 +41,7 @@ public:
 
     // The record a search would have made of device i (discovery and information query).
     DeviceRecord recordOf(size_t index) const {
-        const SimDeviceConfig device = simulator_.device(index);
-        DeviceRecord record;
-        record.modelId = device.modelId;
-        record.serialNo = device.serialNo;
-        record.protocol = device.protocol;
-        record.interfaceAddr = lab_->workstationAddr(lab_->device(index).lan);
-        std::copy(device.mac.begin(), device.mac.end(), record.mac);
-        record.ipAddr = device.ip;
-        record.netmask = device.netmask;
-        record.gateway = device.gateway;
-        record.firmwareVersion = device.firmwareVersion;
-        record.flags = device.flags;
-        record.dns1 = device.dns1;
-        record.dns2 = device.dns2;
-        record.ipConfigMode = device.ipConfigMode;
-        setFieldText(record.modelName, effectiveModelName(device), sizeof record.modelName);
-        setFieldText(record.serverName, device.name);
-        return record;
+        return discoveredRecord(simulator_.device(index), lab_->workstationAddr(lab_->device(index).lan));
     }
 
 private:

@@ -131,17 +131,8 @@ inline SimDeviceConfig simSwitch(const char* bind, uint16_t modelId = 0x3508, ui
 
 // The record the program holds for that switch, unlocked with its password.
 inline DeviceRecord recordOf(const SimDeviceConfig& d) {
-    DeviceRecord r;
-    r.modelId = d.modelId;
-    r.serialNo = d.serialNo;
-    r.protocol = d.protocol;
-    std::copy(d.mac.begin(), d.mac.end(), r.mac);
+    DeviceRecord r = discoveredRecord(d, 0);
     r.ipAddr = d.bind;
-    r.netmask = d.netmask;
-    r.gateway = d.gateway;
-    r.firmwareVersion = d.firmwareVersion;
-    r.flags = d.flags;
-    r.ipConfigMode = d.ipConfigMode;
     setFieldText(r.password, d.adminPassword);
     return r;
 }
