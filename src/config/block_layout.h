@@ -129,6 +129,10 @@ private:
     std::vector<BlockItem> items_;
 };
 
+// The items rows 0, 1 and 6 keep at the same offsets, and the header items rows 0 and 6 share.
+std::span<const ItemRange> kswCommonItems();
+std::span<const ItemRange> kswHeaderItems();
+
 // The six layouts of the generation table (rows 3 and 4 share one).
 const BlockLayout& kswRow0Layout();
 const BlockLayout& kswRow1Layout();
