@@ -17,6 +17,7 @@
 #include "discovery/device_record.h"
 #include "protocol/channel.h"
 #include "sim/simulator.h"
+#include "sim/sim_plant.h"
 
 namespace ksw::cfgtest {
 
@@ -56,16 +57,6 @@ inline DeviceRecord recordOf(const SimDeviceConfig& d) {
     setFieldText(r.password, d.adminPassword);
     return r;
 }
-
-class SimPlant {
-public:
-    explicit SimPlant(const std::vector<SimDeviceConfig>& devices) {
-        std::string error;
-        EXPECT_TRUE(sim.addDevices(devices, &error)) << error;
-        EXPECT_TRUE(sim.start());
-    }
-    Simulator sim;
-};
 
 class ScratchDir {
 public:

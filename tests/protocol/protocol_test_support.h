@@ -22,6 +22,7 @@
 #include "platform/socket.h"
 #include "protocol/channel.h"
 #include "sim/simulator.h"
+#include "sim/sim_plant.h"
 
 namespace ksw::prototest {
 
@@ -136,16 +137,5 @@ inline DeviceRecord recordOf(const SimDeviceConfig& d) {
     setFieldText(r.password, d.adminPassword);
     return r;
 }
-
-// A simulator playing the given switches, started.
-class SimPlant {
-public:
-    explicit SimPlant(const std::vector<SimDeviceConfig>& devices) {
-        std::string error;
-        EXPECT_TRUE(sim.addDevices(devices, &error)) << error;
-        EXPECT_TRUE(sim.start());
-    }
-    Simulator sim;
-};
 
 }  // namespace ksw::prototest

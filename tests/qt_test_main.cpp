@@ -1,5 +1,5 @@
-// GoogleTest main of the dialog tests: one QApplication for all of them, on the offscreen
-// platform unless the environment names another.
+// GoogleTest main of the Qt widget tests: one QApplication for all of them, on the
+// offscreen platform unless the environment names another.
 
 #include <QApplication>
 
@@ -8,7 +8,7 @@
 namespace {
 
 // The offscreen platform reports every window it cannot size from hints; that says nothing
-// about the dialog.
+// about the program under test.
 void quietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (message.contains("propagateSizeHints") || message.contains("XDG_RUNTIME_DIR")) return;
     qt_message_output(type, context, message);
