@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/format.h"
+#include "config/generations.h"
 #include "discovery/device_record.h"
 
 namespace ksw {
@@ -54,6 +55,30 @@ DeviceRecord discoveredRecord(const SimDeviceConfig& config, uint32_t interfaceA
     setFieldText(record.serverName, config.name);
     setFieldText(record.location, config.location);
     return record;
+}
+
+const char* blockItemOwnedByKey(const SimDeviceConfig& config, int id) {
+    const bool lx6008 = isLx6008(config.modelId);
+    switch (id) {
+        case item::IpAddress: return "ip";
+        case item::Netmask: return "netmask";
+        case item::Gateway: return "gateway";
+        case item::Dns1: return "dns1";
+        case item::Dns2: return lx6008 ? nullptr : "dns2";  // the LX6008's block keeps its own
+        case item::Lx6008Dhcp: return lx6008 ? "ipConfigMode" : nullptr;
+        case item::AutoIpMode: return lx6008 ? nullptr : "ipConfigMode";
+        case item::Name: return "name";
+        case item::SmtpPassword: return "smtpPassword";
+        case item::Location: return "location";
+        default: break;
+    }
+    if (id != item::OldLocation) return nullptr;
+    // Blocks without item 187 keep the device's location in item 17.
+    DeviceRecord identity;
+    identity.modelId = config.modelId;
+    identity.firmwareVersion = config.firmwareVersion;
+    auto rows = selectGenerations(identity);
+    return !rows.empty() && !rows.front()->hasItem(item::Location) ? "location" : nullptr;
 }
 
 }  // namespace ksw

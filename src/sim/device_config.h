@@ -5,7 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <variant>
 
 #include "common/net_text.h"
 #include "discovery/device_record.h"
@@ -79,6 +81,9 @@ constexpr size_t kSimImportFunctionMax = 30;
 constexpr size_t kSimConfigTextMax = 16 * 1024 * 1024;
 constexpr uint16_t kSimPort = 4000;
 
+// A value for one settings-block item: a number (addresses in network order) or a text.
+using SimBlockValue = std::variant<uint32_t, std::string>;
+
 struct SimDeviceConfig {
     uint16_t modelId = 0;
     uint16_t serialNo = 0;
@@ -102,6 +107,10 @@ struct SimDeviceConfig {
     // (flags bit 0 clear): the program then logs in with the empty password it holds.
     std::string adminPassword;
     std::string smtpPassword;  // the SMTP password of the e-mail warning (settings block item 151)
+    // Settings-block items by id, written over the fresh block's values. Plant files may name
+    // only items the device's block holds, and none that the keys above already set
+    // (blockItemOwnedByKey).
+    std::map<int, SimBlockValue> blockItems;
     std::string infoText;      // CMD_GET_INFO; empty: a text made from the identity
     std::string configText;    // CMD_EXPORT_FILE; empty: a short file made from the identity
     uint32_t moduleWordA = 0;  // CMD_GET_MODULE_WORDS
@@ -126,5 +135,8 @@ DeviceRecord discoveredRecord(const SimDeviceConfig& config, uint32_t interfaceA
 // device's identity.
 std::string effectiveInfoText(const SimDeviceConfig& config);
 std::string effectiveConfigText(const SimDeviceConfig& config);
+// The plant key that sets a block item for the device (its network settings, name, location,
+// SMTP password), or null when the item is free for blockItems.
+const char* blockItemOwnedByKey(const SimDeviceConfig& config, int id);
 
 }  // namespace ksw

@@ -8,6 +8,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "config/block_layout.h"
+#include "config/generations.h"
+
 namespace ksw {
 
 namespace {
@@ -229,6 +232,86 @@ bool readImportAnswer(const Json& j, SimDeviceConfig& c, std::string* why) {
     return readEnum(j, names, &c.importAnswer, why);
 }
 
+// {"140": 4096, "18": "text"}: ids in decimal, values a number or a text. Whether the device's
+// block holds them is checked once the whole device is read (checkBlockItems).
+bool readBlockItems(const Json& j, SimDeviceConfig& c, std::string* why) {
+    *why = "expected {\"<item id>\": number or text, ...}";
+    if (!j.is_object()) return false;
+    for (const auto& [key, value] : j.items()) {
+        auto id = key.size() <= 5 && key.find_first_not_of("0123456789") == std::string::npos
+                      ? numberInText(key) : std::nullopt;
+        if (!id) {
+            *why = key + ": expected an item id in decimal";
+            return false;
+        }
+        if (value.is_string()) {
+            c.blockItems[static_cast<int>(*id)] = value.get<std::string>();
+        } else if (value.is_number_unsigned() && value.get<uint64_t>() <= 0xFFFFFFFFu) {
+            c.blockItems[static_cast<int>(*id)] = static_cast<uint32_t>(value.get<uint64_t>());
+        } else {
+            *why = key + ": expected a whole number from 0 to 4294967295 or a text";
+            return false;
+        }
+    }
+    return true;
+}
+
+// The largest number an item stores unchanged.
+uint32_t largestValue(const BlockItem& it) {
+    switch (it.encoding) {
+        case Encoding::U8: return 0xFF;
+        case Encoding::U16: case Encoding::Low16: case Encoding::High16: return 0xFFFF;
+        case Encoding::Hundredths: return 0xFFFF / 100;
+        case Encoding::FlagBit: case Encoding::FlagBitOff: case Encoding::DisableByte: return 1;
+        case Encoding::AutoIpMode: return 2;
+        case Encoding::ByteBits: return (1u << it.bitCount) - 1;
+        default: return 0xFFFFFFFFu;
+    }
+}
+
+// One blockItems value against its item: the right kind and a value the item keeps whole.
+// Address items also take dotted text, which becomes the network-order number.
+bool checkBlockValue(const BlockItem& it, SimBlockValue& value, std::string* why) {
+    if (isTextEncoding(it.encoding)) {
+        const auto* text = std::get_if<std::string>(&value);
+        *why = "expected a text of at most " + std::to_string(it.maxChars) + " characters";
+        return text && text->size() <= it.maxChars;
+    }
+    if (const auto* text = std::get_if<std::string>(&value)) {
+        auto addr = it.encoding == Encoding::Ipv4 ? parseIp(*text) : std::nullopt;
+        *why = it.encoding == Encoding::Ipv4 ? "expected a dotted IPv4 address or a number" : "expected a number";
+        if (!addr) return false;
+        value = *addr;
+    }
+    *why = "expected a number from 0 to " + std::to_string(largestValue(it));
+    return std::get<uint32_t>(value) <= largestValue(it);
+}
+
+// Refuses blockItems that the device's block does not hold, that a plant key owns, or whose
+// value the item would not keep, so that a mistyped id or value does not pass silently.
+bool checkBlockItems(SimDeviceConfig& c, std::string* why) {
+    if (c.blockItems.empty()) return true;
+    DeviceRecord identity;
+    identity.modelId = c.modelId;
+    identity.firmwareVersion = c.firmwareVersion;
+    auto rows = selectGenerations(identity);
+    if (rows.empty() || !rows.front()->layout) {
+        *why = "blockItems: this model and firmware hold no settings block";
+        return false;
+    }
+    for (auto& [id, value] : c.blockItems) {
+        const BlockItem* it = rows.front()->layout->find(id);
+        const char* key = blockItemOwnedByKey(c, id);
+        std::string inner;
+        if (it && !key && checkBlockValue(*it, value, &inner)) continue;
+        if (!it) inner = "no such item in this device's settings block";
+        if (it && key) inner = std::string("set by the plant key \"") + key + "\" (give that key instead)";
+        *why = "blockItems." + std::to_string(id) + ": " + inner;
+        return false;
+    }
+    return true;
+}
+
 const std::map<std::string, FieldReader>& fieldReaders() {
     using C = SimDeviceConfig;
     static const std::map<std::string, FieldReader> readers = {
@@ -260,6 +343,7 @@ const std::map<std::string, FieldReader>& fieldReaders() {
         {"infoAnswer", choiceField(&C::infoAnswer, {86, 98, 178, 1186})},
         {"netns", textField(&C::netns, 255)},
         {"faults", readFaults},
+        {"blockItems", readBlockItems},
     };
     return readers;
 }
@@ -284,6 +368,7 @@ std::optional<SimDeviceConfig> parseDevice(const Json& j, std::string* why) {
             return std::nullopt;
         }
     }
+    if (!checkBlockItems(config, why)) return std::nullopt;
     return config;
 }
 

@@ -3,6 +3,8 @@
 
 #include "sim/switch_block.h"
 
+#include <variant>
+
 #include "config/block_layout.h"
 #include "config/generations.h"
 
@@ -13,6 +15,47 @@ namespace {
 const ConfigGeneration* generationOf(int row) {
     if (row < 0 || row >= static_cast<int>(configGenerationTable().size())) return nullptr;
     return &configGenerationTable()[static_cast<size_t>(row)];
+}
+
+// Rows 2 to 4 keep the location in the 30-character item 17; row 5 and the KSW rows in 187.
+int locationItem(const ConfigGeneration& g) {
+    return g.hasItem(item::Location) ? item::Location : item::OldLocation;
+}
+
+// What an LX6008 holds after its first start, so that an exported file reads like a real
+// switch's and every value lies inside the range its importer accepts: the usual spanning-tree
+// timers and costs, all ports on and auto-negotiating, traffic warnings at 80% for 10 s.
+void writeLx6008Defaults(const ConfigGeneration& g, std::vector<uint8_t>& block) {
+    g.setItem(item::UserName, block, std::string_view{"admin"});
+    g.setItem(item::Community, block, std::string_view{"public"});
+    g.setItem(item::MailServer, block, std::string_view{"smtp.plant.example"});
+    g.setItem(item::SmtpAccount, block, std::string_view{"switch"});  // rows 3 to 5
+    g.setItem(item::HelloTime, block, 2u);                            // seconds; the block counts hundredths
+    g.setItem(item::MaxAge, block, 20u);
+    g.setItem(item::ForwardDelay, block, 15u);
+    g.setItem(item::BridgeId, block, 32768u);
+    g.setItem(item::Redundancy, block, 0u);
+    for (int n = 1; n <= 8; ++n) {
+        g.setItem(item::portSetting(n, 0), block, 0u);  // 0: enabled
+        g.setItem(item::portSetting(n, 1), block, 0u);  // MDI auto
+        g.setItem(item::portSetting(n, 2), block, 0u);  // speed auto
+        g.setItem(item::stpEnable(n), block, 1u);
+        g.setItem(item::stpPortId(n), block, 128u);
+        g.setItem(item::stpPathCost(n), block, 19u);
+        g.setItem(item::emailThreshold(n), block, 80u);  // %
+        g.setItem(item::emailDuration(n), block, 10u);   // s
+        g.setItem(item::relayThreshold(n), block, 80u);  // row 5
+        g.setItem(item::relayDuration(n), block, 10u);
+    }
+}
+
+void writeBlockItems(const ConfigGeneration& g, const SimDeviceConfig& config, std::vector<uint8_t>& block) {
+    for (const auto& [id, value] : config.blockItems) {
+        if (const auto* number = std::get_if<uint32_t>(&value))
+            g.setItem(id, block, *number);
+        else
+            g.setItem(id, block, std::get<std::string>(value));
+    }
 }
 
 }  // namespace
@@ -37,8 +80,10 @@ void initSwitchState(const SimDeviceConfig& config, SimSwitchState& state) {
                                              config.ipConfigMode},
                       isLx6008(config.modelId));
     g.setItem(item::Name, state.block, config.name);
-    g.setItem(item::Location, state.block, config.location);
+    g.setItem(locationItem(g), state.block, config.location);
     g.setItem(item::SmtpPassword, state.block, config.smtpPassword);
+    if (isLx6008(config.modelId)) writeLx6008Defaults(g, state.block);
+    writeBlockItems(g, config, state.block);
 }
 
 void writeNetworkItems(SimSwitchState& state, const NetworkSettings& s, bool lx6008) {
@@ -73,7 +118,7 @@ void applyBlock(SimSwitchState& state, SimDeviceConfig& config) {
             config.ipConfigMode = (config.ipConfigMode & ~3u) | (mode == 1 ? 1u : mode == 2 ? 2u : 0u);
     }
     g->getItem(item::Name, b, config.name);
-    g->getItem(item::Location, b, config.location);
+    g->getItem(locationItem(*g), b, config.location);
     g->getItem(item::SmtpPassword, b, state.smtpPassword);
 }
 
