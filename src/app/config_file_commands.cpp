@@ -60,12 +60,7 @@ private:
 // follows them, or every later command would go to the old address.
 void followNetworkSettings(DeviceRecord& record, const DeviceRecord& applied) {
     if (std::memcmp(record.mac, applied.mac, sizeof record.mac) != 0) return;
-    record.ipAddr = applied.ipAddr;
-    record.netmask = applied.netmask;
-    record.gateway = applied.gateway;
-    record.dns1 = applied.dns1;
-    record.dns2 = applied.dns2;
-    record.ipConfigMode = applied.ipConfigMode;
+    setNetworkSettings(record, networkSettingsOf(applied));
 }
 
 }  // namespace

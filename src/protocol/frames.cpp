@@ -70,6 +70,15 @@ NetworkSettings networkSettingsOf(const DeviceRecord& r) {
     return {r.ipAddr, r.netmask, r.gateway, r.dns1, r.dns2, r.ipConfigMode};
 }
 
+void setNetworkSettings(DeviceRecord& r, const NetworkSettings& s) {
+    r.ipAddr = s.ipAddr;
+    r.netmask = s.netmask;
+    r.gateway = s.gateway;
+    r.dns1 = s.dns1;
+    r.dns2 = s.dns2;
+    r.ipConfigMode = s.ipConfigMode;
+}
+
 std::optional<Nonce> parseChallengeAnswer(std::span<const uint8_t> answer) {
     if (answer.size() != kChallengeAnswerSize || answer[0] != CMD_GET_CHALLENGE || answer[1] != 4)
         return std::nullopt;

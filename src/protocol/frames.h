@@ -74,6 +74,8 @@ struct NetworkSettings {
     bool operator==(const NetworkSettings&) const = default;
 };
 NetworkSettings networkSettingsOf(const DeviceRecord& record);
+// Writes the settings into the record's address, netmask, gateway, name servers and mode.
+void setNetworkSettings(DeviceRecord& record, const NetworkSettings& settings);
 
 // --- login ---------------------------------------------------------------------------------
 // The challenge answer is 0x14, 0x04 and the nonce; anything else is no challenge.

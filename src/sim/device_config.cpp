@@ -35,6 +35,19 @@ std::string effectiveConfigText(const SimDeviceConfig& config) {
                         formatIp(config.netmask).c_str(), formatIp(config.gateway).c_str());
 }
 
+NetworkSettings networkSettingsOf(const SimDeviceConfig& c) {
+    return {c.ip, c.netmask, c.gateway, c.dns1, c.dns2, c.ipConfigMode};
+}
+
+void setNetworkSettings(SimDeviceConfig& c, const NetworkSettings& s) {
+    c.ip = s.ipAddr;
+    c.netmask = s.netmask;
+    c.gateway = s.gateway;
+    c.dns1 = s.dns1;
+    c.dns2 = s.dns2;
+    c.ipConfigMode = s.ipConfigMode;
+}
+
 DeviceRecord discoveredRecord(const SimDeviceConfig& config, uint32_t interfaceAddr) {
     DeviceRecord record;
     record.modelId = config.modelId;
@@ -42,15 +55,10 @@ DeviceRecord discoveredRecord(const SimDeviceConfig& config, uint32_t interfaceA
     record.protocol = config.protocol;
     record.interfaceAddr = interfaceAddr;
     std::copy(config.mac.begin(), config.mac.end(), record.mac);
-    record.ipAddr = config.ip;
-    record.netmask = config.netmask;
-    record.gateway = config.gateway;
+    setNetworkSettings(record, networkSettingsOf(config));
     record.webPort = config.webPort;
     record.firmwareVersion = config.firmwareVersion;
     record.flags = config.flags;
-    record.dns1 = config.dns1;
-    record.dns2 = config.dns2;
-    record.ipConfigMode = config.ipConfigMode;
     setFieldText(record.modelName, effectiveModelName(config), sizeof record.modelName);
     setFieldText(record.serverName, config.name);
     setFieldText(record.location, config.location);

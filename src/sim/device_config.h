@@ -11,6 +11,7 @@
 
 #include "common/net_text.h"
 #include "discovery/device_record.h"
+#include "protocol/frames.h"
 
 namespace ksw {
 
@@ -131,6 +132,9 @@ std::string effectiveModelName(const SimDeviceConfig& config);
 // The record the program makes of this device when it answers a search on the workstation's
 // interface interfaceAddr and then the information query (no password entered).
 DeviceRecord discoveredRecord(const SimDeviceConfig& config, uint32_t interfaceAddr);
+// The device's own network settings, as CMD_SET_NETWORK and the import header carry them.
+NetworkSettings networkSettingsOf(const SimDeviceConfig& config);
+void setNetworkSettings(SimDeviceConfig& config, const NetworkSettings& settings);
 // The texts of CMD_GET_INFO and CMD_EXPORT_FILE: the configured ones, else made from the
 // device's identity.
 std::string effectiveInfoText(const SimDeviceConfig& config);

@@ -278,10 +278,14 @@ bool checkBlockValue(const BlockItem& it, SimBlockValue& value, std::string* why
         return text && text->size() <= it.maxChars;
     }
     if (const auto* text = std::get_if<std::string>(&value)) {
-        auto addr = it.encoding == Encoding::Ipv4 ? parseIp(*text) : std::nullopt;
-        *why = it.encoding == Encoding::Ipv4 ? "expected a dotted IPv4 address or a number" : "expected a number";
+        if (it.encoding != Encoding::Ipv4) {
+            *why = "expected a number";
+            return false;
+        }
+        *why = "expected a dotted IPv4 address or a number";
+        const std::optional<uint32_t> addr = parseIp(*text);
         if (!addr) return false;
-        value = *addr;
+        value = addr.value();
     }
     *why = "expected a number from 0 to " + std::to_string(largestValue(it));
     return std::get<uint32_t>(value) <= largestValue(it);

@@ -76,9 +76,7 @@ void initSwitchState(const SimDeviceConfig& config, SimSwitchState& state) {
         for (const BlockItem& it : g.layout->items())
             if (it.encoding == Encoding::BlankPadded) g.setItem(it.id, state.block, std::string_view{});
     }
-    writeNetworkItems(state, NetworkSettings{config.ip, config.netmask, config.gateway, config.dns1, config.dns2,
-                                             config.ipConfigMode},
-                      isLx6008(config.modelId));
+    writeNetworkItems(state, networkSettingsOf(config), isLx6008(config.modelId));
     g.setItem(item::Name, state.block, config.name);
     g.setItem(locationItem(g), state.block, config.location);
     g.setItem(item::SmtpPassword, state.block, config.smtpPassword);

@@ -26,14 +26,8 @@ Nonce drawNonce() {
 }
 
 void applySettings(SimSharedDevice& d, const NetworkSettings& s) {
-    SimDeviceConfig& c = d.config;
-    c.ip = s.ipAddr;
-    c.netmask = s.netmask;
-    c.gateway = s.gateway;
-    c.dns1 = s.dns1;
-    c.dns2 = s.dns2;
-    c.ipConfigMode = s.ipConfigMode;
-    writeNetworkItems(d.state, s, isLx6008(c.modelId));
+    setNetworkSettings(d.config, s);
+    writeNetworkItems(d.state, s, isLx6008(d.config.modelId));
 }
 
 }  // namespace
