@@ -4,7 +4,7 @@
 # BUILD_DIR is configured with clang and -DKSWCFG_BUILD_FUZZ=ON. Crashes are written to
 # BUILD_DIR/fuzz-config/; each one found belongs in tests/config as a regression case.
 set -euo pipefail
-build=$1
+build=$(cd "$1" && pwd)
 seconds=${2:-60}
 here=$(cd "$(dirname "$0")" && pwd)
 cmake --build "$build" --target fuzz_config_lookup fuzz_config_import

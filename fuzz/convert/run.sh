@@ -4,7 +4,7 @@
 # BUILD_DIR is configured with clang and -DKSWCFG_BUILD_FUZZ=ON. Crashes are written to
 # BUILD_DIR/fuzz-convert/; each one found becomes a case of tests/convert/bad_input_test.cpp.
 set -euo pipefail
-build=$1
+build=$(cd "$1" && pwd)
 seconds=${2:-60}
 here=$(cd "$(dirname "$0")" && pwd)
 cmake --build "$build" --target fuzz_pes_reader fuzz_h264_units fuzz_convert
