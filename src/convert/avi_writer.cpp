@@ -62,11 +62,6 @@ bool AviWriter::beginChunk(bool audio, uint32_t size, bool keyFrame) {
 
 PassOutcome AviWriter::appendFrom(InputFile& in, uint64_t from, uint64_t end) {
     if (from > end || end > in.size()) return PassOutcome::ReadError;
-    switch (out_.copyFrom(in.fd(), from, end - from)) {
-    case OutputFile::CopyResult::Copied: return PassOutcome::Done;
-    case OutputFile::CopyResult::Failed: return out_.failed() ? PassOutcome::WriteError : PassOutcome::ReadError;
-    case OutputFile::CopyResult::Unsupported: break;
-    }
     while (from < end) {
         const auto block = in.view(from, size_t(std::min<uint64_t>(end - from, InputFile::kWindow)));
         if (block.empty()) return PassOutcome::ReadError;

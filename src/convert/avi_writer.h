@@ -39,7 +39,7 @@ public:
     // Starts a chunk; its `size` bytes follow through append().
     bool beginChunk(bool audio, uint32_t size, bool keyFrame);
     bool append(std::span<const uint8_t> data) { return out_.write(data); }
-    // Appends bytes [from, end) of the input, copied by the kernel where the files allow.
+    // Appends bytes [from, end) of the input, any length, window by window.
     PassOutcome appendFrom(InputFile& in, uint64_t from, uint64_t end);
     // Pads, writes the index, patches the headers and puts the file in place.
     bool finish(const AviTiming& timing);

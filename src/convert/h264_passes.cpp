@@ -32,7 +32,7 @@ void readH264Start(InputFile& in, RecordingInfo& info) {
     }
 }
 
-ChunkSummary writeH264Chunks(InputFile& in, AviWriter& avi, ProgressMeter& meter, uint64_t progressBase) {
+ChunkSummary writeH264Chunks(InputFile& in, AviWriter& avi, ProgressMeter& meter) {
     ChunkSummary summary;
     H264UnitCutter cutter(in);
     H264Unit unit;
@@ -49,7 +49,7 @@ ChunkSummary writeH264Chunks(InputFile& in, AviWriter& avi, ProgressMeter& meter
             summary.outcome = PassOutcome::WriteError;
         else
             summary.outcome = avi.appendFrom(in, unit.begin + head.size(), unit.end);
-        meter.at(progressBase + unit.end);
+        meter.at(unit.end);
     }
     if (summary.outcome == PassOutcome::Done && in.readFailed()) summary.outcome = PassOutcome::ReadError;
     return summary;

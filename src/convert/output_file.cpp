@@ -1,10 +1,11 @@
 #include "convert/output_file.h"
 
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include "common/bytes.h"
 
@@ -12,7 +13,10 @@ namespace ksw {
 
 namespace {
 constexpr size_t kBufferSize = 1 << 20;
-}
+// Pieces at least this large are written straight from the caller's memory: copying them
+// into the buffer first would cost more than the extra system call.
+constexpr size_t kDirect = 16 << 10;
+}  // namespace
 
 OutputFile::~OutputFile() { close(); }
 
@@ -20,7 +24,6 @@ bool OutputFile::create(const std::string& path) {
     close();
     fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     failed_ = fd_ < 0;
-    copyUnsupported_ = false;
     position_ = 0;
     buffer_.clear();
     buffer_.reserve(kBufferSize);
@@ -29,38 +32,16 @@ bool OutputFile::create(const std::string& path) {
 
 bool OutputFile::write(std::span<const uint8_t> bytes) {
     if (failed_) return false;
-    if (buffer_.size() + bytes.size() > kBufferSize && !flush()) return false;
-    if (bytes.size() >= kBufferSize / 2) {
-        if (!writeAll(bytes.data(), bytes.size())) return false;
+    if (bytes.size() >= kDirect) {
+        // The gathered bytes and this piece in one call.
+        if (!writeAll(buffer_, bytes)) return false;
+        buffer_.clear();
     } else {
+        if (buffer_.size() + bytes.size() > kBufferSize && !flush()) return false;
         buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
     }
     position_ += bytes.size();
     return true;
-}
-
-OutputFile::CopyResult OutputFile::copyFrom(int inputFd, uint64_t offset, uint64_t length) {
-    if (copyUnsupported_) return CopyResult::Unsupported;
-    if (failed_ || !flush()) return CopyResult::Failed;
-    bool copiedAny = false;
-    while (length > 0) {
-        loff_t from = static_cast<loff_t>(offset);
-        const ssize_t done = ::copy_file_range(inputFd, &from, fd_, nullptr, length, 0);
-        if (done < 0 && errno == EINTR) continue;
-        if (done < 0 && !copiedAny && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
-            copyUnsupported_ = true;
-            return CopyResult::Unsupported;
-        }
-        if (done <= 0) {
-            failed_ = done < 0;  // 0: the input ended early, this file is still sound
-            return CopyResult::Failed;
-        }
-        copiedAny = true;
-        offset += static_cast<uint64_t>(done);
-        length -= static_cast<uint64_t>(done);
-        position_ += static_cast<uint64_t>(done);
-    }
-    return CopyResult::Copied;
 }
 
 bool OutputFile::patchLe32(uint64_t pos, uint32_t value) {
@@ -84,21 +65,35 @@ bool OutputFile::close() {
 
 bool OutputFile::flush() {
     if (failed_) return false;
-    const bool ok = writeAll(buffer_.data(), buffer_.size());
+    const bool ok = writeAll(buffer_, {});
     buffer_.clear();
     return ok;
 }
 
-bool OutputFile::writeAll(const uint8_t* data, size_t size) {
-    while (size > 0 && !failed_) {
-        const ssize_t done = ::write(fd_, data, size);
+bool OutputFile::writeAll(std::span<const uint8_t> first, std::span<const uint8_t> second) {
+    iovec pieces[2] = {{const_cast<uint8_t*>(first.data()), first.size()},
+                       {const_cast<uint8_t*>(second.data()), second.size()}};
+    iovec* next = pieces;
+    int count = 2;
+    while (count > 0 && !failed_) {
+        if (next->iov_len == 0) {
+            ++next, --count;
+            continue;
+        }
+        const ssize_t done = ::writev(fd_, next, count);
         if (done < 0 && errno == EINTR) continue;
         if (done <= 0) {
             failed_ = true;
             break;
         }
-        data += done;
-        size -= static_cast<size_t>(done);
+        // Step over what was written, which may end inside either piece.
+        for (size_t left = static_cast<size_t>(done); left > 0;) {
+            const size_t step = std::min(left, next->iov_len);
+            next->iov_base = static_cast<uint8_t*>(next->iov_base) + step;
+            next->iov_len -= step;
+            left -= step;
+            if (next->iov_len == 0 && left > 0) ++next, --count;
+        }
     }
     return !failed_;
 }

@@ -20,12 +20,6 @@ public:
     bool create(const std::string& path);
     bool write(std::span<const uint8_t> bytes);
 
-    enum class CopyResult { Copied, Unsupported, Failed };
-    // Appends `length` bytes of another file, copied inside the kernel (copy_file_range) as
-    // cp does, without passing them through this process. Unsupported: nothing was copied
-    // (the two files do not allow it), the caller writes the bytes itself. Failed: a read
-    // or write error, or the input ended early.
-    CopyResult copyFrom(int inputFd, uint64_t offset, uint64_t length);
     // Overwrites four bytes at an earlier position with a little-endian value.
     bool patchLe32(uint64_t pos, uint32_t value);
     // Flushes and closes; false when any write since create() failed.
@@ -36,11 +30,10 @@ public:
 
 private:
     bool flush();
-    bool writeAll(const uint8_t* data, size_t size);
+    bool writeAll(std::span<const uint8_t> first, std::span<const uint8_t> second);
 
     int fd_ = -1;
     bool failed_ = false;
-    bool copyUnsupported_ = false;
     uint64_t position_ = 0;
     std::vector<uint8_t> buffer_;
 };

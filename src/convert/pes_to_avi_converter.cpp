@@ -13,25 +13,29 @@ namespace ksw {
 
 namespace {
 
-void warn(const char* text) { notifier().notify({MessageIcon::Warning, "Warning", text}); }
+enum class StreamChoice { Chosen, VideoMissing, AudioMissing };
 
-uint32_t clampTo32(uint64_t v) { return uint32_t(std::min<uint64_t>(v, UINT32_MAX)); }
-
-// Applies the mode to what the first pass found. False when the chosen stream is missing.
-bool chooseStreams(bool wantVideo, bool wantAudio, const RecordingInfo& info, AviStreams& streams) {
-    if (wantVideo && !wantAudio && !info.video) {
-        warn("No video data. Couldn't convert the file!");
-        return false;
-    }
-    if (wantAudio && !wantVideo && !info.audio) {
-        warn("No audio data. Couldn't convert the file!");
-        return false;
-    }
+// Applies the mode to the streams of a recording.
+StreamChoice chooseStreams(bool wantVideo, bool wantAudio, const RecordingInfo& info, AviStreams& streams) {
+    if (wantVideo && !wantAudio && !info.video) return StreamChoice::VideoMissing;
+    if (wantAudio && !wantVideo && !info.audio) return StreamChoice::AudioMissing;
     streams.video = wantVideo && info.video;
     streams.audio = wantAudio && info.audio;
     streams.codec = info.codec;
-    return true;
+    return StreamChoice::Chosen;
 }
+
+void warnMissing(StreamChoice choice) {
+    notifier().notify({MessageIcon::Warning, "Warning",
+                       choice == StreamChoice::VideoMissing ? "No video data. Couldn't convert the file!"
+                                                            : "No audio data. Couldn't convert the file!"});
+}
+
+bool sameLayout(const AviStreams& a, const AviStreams& b) {
+    return a.video == b.video && a.audio == b.audio && (!a.video || a.codec == b.codec);
+}
+
+uint32_t clampTo32(uint64_t v) { return uint32_t(std::min<uint64_t>(v, UINT32_MAX)); }
 
 // The time stamps are whole seconds; a recording that shows no time passing (or time going
 // backwards) counts as one second long.
@@ -49,11 +53,17 @@ AviTiming timingOf(const AviStreams& streams, const RecordingInfo& info, const C
 
 }  // namespace
 
-void ProgressMeter::at(uint64_t done) {
+void ProgressMeter::nextPass() {
+    base_ += fileSize_;
+    total_ = std::max(total_, base_ + fileSize_);
+    next_ = 0;
+}
+
+void ProgressMeter::at(uint64_t pos) {
     static constexpr uint64_t kStep = 4 << 20;
-    if (!report_ || done < next_) return;
-    report_(done, total_);
-    next_ = done + kStep;
+    if (!report_ || pos < next_) return;
+    report_(base_ + pos, total_);
+    next_ = pos + kStep;
 }
 
 std::string aviPathFor(const std::string& inputPath) {
@@ -67,6 +77,10 @@ void PesToAviConverter::setMode(ConvertMode mode) {
     wantAudio_ = mode != ConvertMode::Video;
 }
 
+// A PES recording's streams decide the AVI's layout before its first chunk. Rather than read
+// the whole file once only to find them, they are guessed from its start; the chunk pass
+// sees every packet, and in the rare case that the file holds more than the guess, it is
+// written once more with what the whole file holds.
 ConvertResult PesToAviConverter::convert(const std::string& inputPath) {
     ConvertResult result;
     result.outputPath = aviPathFor(inputPath);
@@ -77,30 +91,53 @@ ConvertResult PesToAviConverter::convert(const std::string& inputPath) {
         return result;
     }
     const bool h264 = isH264Recording(in);
-    ProgressMeter meter(progress_, (h264 ? 1 : 2) * in.size());
+    ProgressMeter meter(progress_, in.size());
     RecordingInfo info;
+    bool wholeFileKnown = h264;
     if (h264) {
         info.video = true;  // an H.264 recording is video only
         info.codec = VideoCodec::H264;
     } else {
-        info = scanPes(in, meter);
+        ProgressMeter quiet({}, in.size());
+        info = scanPes(in, kStreamLookAhead, quiet);
     }
-    AviStreams streams;
-    if (!chooseStreams(wantVideo_, wantAudio_, info, streams)) {
-        result.status = ConvertStatus::NoMatchingStream;
-    } else if (!streams.video && !streams.audio) {
-        result.status = ConvertStatus::NoStreams;
-    } else {
+    for (;;) {
+        AviStreams streams;
+        StreamChoice choice = chooseStreams(wantVideo_, wantAudio_, info, streams);
+        if (!wholeFileKnown && (choice != StreamChoice::Chosen || (!streams.video && !streams.audio))) {
+            // Only the whole file can tell that a stream is missing.
+            meter.planPasses(2);
+            info = scanPes(in, UINT64_MAX, meter);
+            meter.nextPass();
+            wholeFileKnown = true;
+            choice = chooseStreams(wantVideo_, wantAudio_, info, streams);
+        }
+        if (choice != StreamChoice::Chosen) {
+            warnMissing(choice);
+            result.status = ConvertStatus::NoMatchingStream;
+            return result;
+        }
+        if (!streams.video && !streams.audio) {
+            result.status = ConvertStatus::NoStreams;
+            return result;
+        }
         h264 ? readH264Start(in, info) : readPesStart(in, info);
         streams.width = info.size.width;
         streams.height = info.size.height;
-        result.status = writeAvi(in, h264, info, streams, meter, result);
+        RecordingInfo seen;
+        if (const auto status = writeAvi(in, h264, info, streams, meter, result, wholeFileKnown ? nullptr : &seen)) {
+            result.status = *status;
+            return result;
+        }
+        info = seen;  // written once more, now with the streams of the whole file
+        wholeFileKnown = true;
+        meter.nextPass();
     }
-    return result;
 }
 
-ConvertStatus PesToAviConverter::writeAvi(InputFile& in, bool h264, const RecordingInfo& info,
-                                          const AviStreams& streams, ProgressMeter& meter, ConvertResult& result) {
+std::optional<ConvertStatus> PesToAviConverter::writeAvi(InputFile& in, bool h264, const RecordingInfo& info,
+                                                        const AviStreams& streams, ProgressMeter& meter,
+                                                        ConvertResult& result, RecordingInfo* wholeFile) {
     const std::string& outputPath = result.outputPath;
     AviWriter avi;
     // An input already named .avi would be overwritten by its own conversion.
@@ -108,14 +145,19 @@ ConvertStatus PesToAviConverter::writeAvi(InputFile& in, bool h264, const Record
         *err_ << formatString("error: file create error %s\n", outputPath.c_str());
         return ConvertStatus::OutputError;
     }
-    const uint64_t base = h264 ? 0 : in.size();
-    const ChunkSummary chunks =
-        h264 ? writeH264Chunks(in, avi, meter, base) : writePesChunks(in, avi, streams, meter, base);
+    const ChunkSummary chunks = h264 ? writeH264Chunks(in, avi, meter) : writePesChunks(in, avi, streams, meter);
     result.videoChunks = avi.videoChunks();
     result.audioChunks = avi.audioChunks();
     if (chunks.outcome == PassOutcome::ReadError) {
         *err_ << formatString("error: file read error %s\n", in.path().c_str());
         return ConvertStatus::InputError;  // the writer removes the unfinished file
+    }
+    AviStreams wanted;
+    if (wholeFile && chunks.outcome == PassOutcome::Done &&
+        (chooseStreams(wantVideo_, wantAudio_, chunks.seen, wanted) != StreamChoice::Chosen ||
+         !sameLayout(wanted, streams))) {
+        *wholeFile = chunks.seen;
+        return std::nullopt;  // the writer removes the file
     }
     if (chunks.outcome == PassOutcome::WriteError || !avi.finish(timingOf(streams, info, chunks, avi.videoChunks()))) {
         *err_ << formatString("error: file write error %s\n", outputPath.c_str());

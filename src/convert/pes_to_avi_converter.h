@@ -2,12 +2,13 @@
 // Converts one recording (a PES file with video and G.711 mu-law audio, or a raw H.264
 // stream) into an AVI file beside it, keeping video, audio or both.
 //
-// The recording is read three times: the first pass finds the streams, the second the
-// picture size and the first time stamp, the third writes the chunks.
+// The chunks are written in one pass through the recording; a short look at its start
+// finds the streams, the picture size and the first time stamp.
 
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
 
 namespace ksw {
@@ -45,6 +46,11 @@ public:
     // Bytes done and bytes in all, over the passes that read the whole file.
     using ProgressFn = std::function<void(uint64_t done, uint64_t total)>;
 
+    // How far into a PES recording its streams are looked for before its chunks are
+    // written. A recording normally shows all its streams within its first second; the
+    // chunk pass checks the guess against the whole file.
+    static constexpr uint64_t kStreamLookAhead = 4 << 20;
+
     PesToAviConverter();
 
     void setMode(ConvertMode mode);
@@ -56,8 +62,12 @@ public:
     ConvertResult convert(const std::string& inputPath);
 
 private:
-    ConvertStatus writeAvi(InputFile& in, bool h264, const RecordingInfo& info, const AviStreams& streams,
-                           ProgressMeter& meter, ConvertResult& result);
+    // The status of the finished conversion. Given `wholeFile` (the streams were guessed from
+    // the start of the file), nothing when the whole file holds other streams: nothing is
+    // kept and *wholeFile receives them.
+    std::optional<ConvertStatus> writeAvi(InputFile& in, bool h264, const RecordingInfo& info,
+                                          const AviStreams& streams, ProgressMeter& meter, ConvertResult& result,
+                                          RecordingInfo* wholeFile);
 
     bool wantVideo_ = true;
     bool wantAudio_ = true;

@@ -1,5 +1,5 @@
-// The AVI writer's chunk data copied from the input: by the kernel where both files allow
-// it, through the process otherwise (here: an input on another filesystem).
+// The AVI writer's chunk data copied from the input, across the input's read windows, from a
+// file on disk and from one in memory.
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>

@@ -181,6 +181,56 @@ TEST_F(PesConversion, Mpeg4KeyFramesAreThoseWithAZeroFourthByte) {
     expectDecodes(result.outputPath);
 }
 
+// The streams are guessed from the start of a recording. A stream that first shows up later,
+// or a codec that changes, still shapes the AVI (the file is written once more), and the
+// bytes done only ever grow.
+TEST_F(PesConversion, StreamsThatShowUpLateStillShapeTheAvi) {
+    const auto& big = jpegFrames(4, 640, 480, /*noisy=*/true);
+    const Bytes samples(mulawAudio(100).begin(), mulawAudio(100).begin() + 266);
+    const auto longStart = [&](bool video, bool audio) {
+        PesRecording r;
+        for (uint32_t i = 0; r.file.size() <= PesToAviConverter::kStreamLookAhead; ++i) {
+            if (video) r.video(big[i % big.size()], kBaseTime + i / 30, 0xD0, 0x12, /*lengthZero=*/true);
+            if (audio) r.audio(samples);
+        }
+        return r;
+    };
+    PesRecording lateAudio = longStart(true, false);
+    for (int i = 0; i < 3; ++i) lateAudio.audio(samples);
+    PesRecording lateVideo = longStart(false, true);
+    for (const auto& frame : big) lateVideo.video(frame, kBaseTime + 2, 0xD0, 0x12, /*lengthZero=*/true);
+    PesRecording lateCodec = longStart(true, false);
+    for (const auto& frame : mpeg4Frames(3, 3, 352, 288)) lateCodec.video(frame, kBaseTime + 9, 0xE0, 0x23);
+    struct {
+        const char* name;
+        const PesRecording& recording;
+        ConvertMode mode;
+        uint32_t streams;
+        const char* videoFourcc;
+    } const cases[] = {
+        {"audio after the look-ahead", lateAudio, ConvertMode::VideoAudio, 2, "MJPG"},
+        {"video after the look-ahead, Video mode", lateVideo, ConvertMode::Video, 1, "MJPG"},
+        {"video after the look-ahead, Video/Audio mode", lateVideo, ConvertMode::VideoAudio, 2, "MJPG"},
+        {"MPEG-4 after MJPEG", lateCodec, ConvertMode::VideoAudio, 1, "divx"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::pair<uint64_t, uint64_t>> progress;
+        converter_.setProgress([&progress](uint64_t done, uint64_t total) { progress.emplace_back(done, total); });
+        const auto result = convert(c.recording.file, c.mode);
+        ASSERT_EQ(result.status, ConvertStatus::Converted) << c.name;
+        EXPECT_TRUE(messages_.messages().empty()) << c.name;
+        const AviFile avi = readAvi(result.outputPath);
+        EXPECT_EQ(avi.le32(kStreamCountAt), c.streams) << c.name;
+        EXPECT_EQ(avi.fourcc(112), c.videoFourcc) << c.name;
+        EXPECT_EQ(avi.chunkData("00dc"), c.recording.videoChunks) << c.name;
+        EXPECT_EQ(avi.chunkData("01wb"), c.streams == 2 ? c.recording.audioChunks : std::vector<Bytes>{}) << c.name;
+        ASSERT_FALSE(progress.empty()) << c.name;
+        EXPECT_EQ(progress.back().first, progress.back().second) << c.name;
+        for (size_t i = 1; i < progress.size(); ++i)
+            EXPECT_LE(progress[i - 1].first, progress[i].first) << c.name << ", report " << i;
+    }
+}
+
 TEST(AviPath, TheFileNamesExtensionBecomesAvi) {
     const std::pair<const char*, const char*> cases[] = {
         {"/rec.d/cam1.pes", "/rec.d/cam1.avi"}, {"/rec/cam1.x.pes", "/rec/cam1.x.avi"},
