@@ -8,8 +8,10 @@
 //   bench_convert --make WORK_DIR MB   only builds the recordings (for profiling)
 //   bench_convert --convert FILE       converts one file (the timed child process)
 //
-// Every contender runs as a child process on page-cached input; the best of three runs counts,
-// by elapsed time and by CPU time (user + system; steadier on a busy machine).
+// Every contender runs as a child process on page-cached input. The contenders take turns,
+// round after round, and each one's output is removed before the next one runs, so no run
+// pays for the pages an earlier one left behind; the median of the rounds counts, by
+// elapsed time and by CPU time (user + system; steadier on a busy machine).
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -114,36 +116,64 @@ void writePesRecording(const fs::path& out, const std::vector<Bytes>& jpegs, con
 }
 
 struct Timing {
-    double seconds = 1e9;
-    double cpuSeconds = 1e9;
+    double seconds = 0;
+    double cpuSeconds = 0;
     long maxRssKb = 0;
 };
 
 double toSeconds(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
 
-// Best of three runs of a child process.
-Timing timeChild(const std::vector<std::string>& argv) {
-    Timing best;
-    for (int round = 0; round < 3; ++round) {
-        const auto start = std::chrono::steady_clock::now();
-        const pid_t pid = fork();
-        if (pid == 0) {
-            std::vector<char*> args;
-            for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-            args.push_back(nullptr);
-            execvp(args[0], args.data());
-            _exit(127);
-        }
-        int status = 0;
-        rusage usage{};
-        wait4(pid, &status, 0, &usage);
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("failed: " + argv[0]);
-        best.seconds = std::min(best.seconds, s);
-        best.cpuSeconds = std::min(best.cpuSeconds, toSeconds(usage.ru_utime) + toSeconds(usage.ru_stime));
-        best.maxRssKb = std::max(best.maxRssKb, usage.ru_maxrss);
+// One run of a child process; its output file is removed afterwards.
+Timing timeChild(const std::vector<std::string>& argv, const fs::path& output) {
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::vector<char*> args;
+        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
     }
-    return best;
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    Timing t;
+    t.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("failed: " + argv[0]);
+    t.cpuSeconds = toSeconds(usage.ru_utime) + toSeconds(usage.ru_stime);
+    t.maxRssKb = usage.ru_maxrss;
+    fs::remove(output);
+    return t;
+}
+
+struct Contender {
+    std::vector<std::string> argv;
+    fs::path output;
+    std::vector<Timing> runs;
+};
+
+// The median run by elapsed time and by CPU time, and the largest peak memory.
+Timing medianOf(std::vector<Timing> runs) {
+    Timing m;
+    const auto middle = [&runs](auto member) {
+        std::vector<double> v;
+        for (const auto& r : runs) v.push_back(r.*member);
+        std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    m.seconds = middle(&Timing::seconds);
+    m.cpuSeconds = middle(&Timing::cpuSeconds);
+    for (const auto& r : runs) m.maxRssKb = std::max(m.maxRssKb, r.maxRssKb);
+    return m;
+}
+
+// Runs the contenders in turn for `rounds` rounds; one median timing per contender.
+std::vector<Timing> race(std::vector<Contender> contenders, int rounds) {
+    for (int round = 0; round < rounds; ++round)
+        for (auto& c : contenders) c.runs.push_back(timeChild(c.argv, c.output));
+    std::vector<Timing> medians;
+    for (const auto& c : contenders) medians.push_back(medianOf(c.runs));
+    return medians;
 }
 
 void report(const std::string& name, const fs::path& input, const Timing& ours, const Timing* ffmpeg, const Timing& cp) {
@@ -196,14 +226,20 @@ int main(int argc, char** argv) {
 
     const std::string self = fs::canonical("/proc/self/exe").string();
     const auto w = [&work](const char* name) { return (work / name).string(); };
-    const Timing oursH264 = timeChild({self, "--convert", w("h264.pes")});
-    const Timing ffmpeg = timeChild({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "h264", "-i", w("h264.pes"), "-c",
-                                     "copy", w("ffmpeg.avi")});
-    const Timing cpH264 = timeChild({"cp", w("h264.pes"), w("copy.pes")});
-    const Timing oursPes = timeChild({self, "--convert", w("mjpeg.pes")});
-    const Timing cpPes = timeChild({"cp", w("mjpeg.pes"), w("copy.pes")});
-    report("H.264", work / "h264.pes", oursH264, &ffmpeg, cpH264);
-    report("PES", work / "mjpeg.pes", oursPes, nullptr, cpPes);
+    constexpr int kRounds = 7;
+    const auto h264 = race({{{self, "--convert", w("h264.pes")}, work / "h264.avi", {}},
+                            {{"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "h264", "-i", w("h264.pes"), "-c", "copy",
+                              w("ffmpeg.avi")},
+                             work / "ffmpeg.avi",
+                             {}},
+                            {{"cp", w("h264.pes"), w("copy.pes")}, work / "copy.pes", {}}},
+                           kRounds);
+    const auto pes = race({{{self, "--convert", w("mjpeg.pes")}, work / "mjpeg.avi", {}},
+                           {{"cp", w("mjpeg.pes"), w("copy.pes")}, work / "copy.pes", {}}},
+                          kRounds);
+    std::printf("median of %d rounds\n", kRounds);
+    report("H.264", work / "h264.pes", h264[0], &h264[1], h264[2]);
+    report("PES", work / "mjpeg.pes", pes[0], nullptr, pes[1]);
     fs::remove_all(work);
     return 0;
 }
