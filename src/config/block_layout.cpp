@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "common/bytes.h"
+#include "common/format.h"
+#include "common/net_text.h"
 
 namespace ksw {
 namespace {
@@ -86,10 +88,27 @@ void stripTrailingBlanks(std::string& text) {
     text.erase(text.find_last_not_of(' ') + 1);
 }
 
+std::string macText(std::span<const uint8_t> bytes) {
+    if (std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b == 0; })) return {};
+    return formatString("%02X-%02X-%02X-%02X-%02X-%02X", bytes[0], bytes[1], bytes[2], bytes[3], bytes[4], bytes[5]);
+}
+
+// Only a whole address (or "" for a free record) is stored; anything else leaves the field.
+bool writeMac(std::span<uint8_t> field, std::string_view text) {
+    if (text.empty()) {
+        std::fill(field.begin(), field.end(), uint8_t{0});
+        return true;
+    }
+    const auto parsed = parseMac(text);
+    if (!parsed) return false;
+    std::copy(parsed->begin(), parsed->end(), field.begin());
+    return true;
+}
+
 }  // namespace
 
 bool isTextEncoding(Encoding encoding) {
-    return encoding == Encoding::Text || encoding == Encoding::BlankPadded;
+    return encoding == Encoding::Text || encoding == Encoding::BlankPadded || encoding == Encoding::Mac;
 }
 
 bool readNumber(const BlockItem& item, std::span<const uint8_t> block, uint32_t& out) {
@@ -106,6 +125,10 @@ bool writeNumber(const BlockItem& item, std::span<uint8_t> block, uint32_t value
 
 bool readText(const BlockItem& item, std::span<const uint8_t> block, std::string& out) {
     if (!isTextEncoding(item.encoding) || !fits(item, block.size())) return false;
+    if (item.encoding == Encoding::Mac) {
+        out = macText(block.subspan(item.offset, 6));
+        return true;
+    }
     out = textOfField(item, block);
     // A blank-padded field has no terminator; the padding is not part of the text.
     if (item.encoding == Encoding::BlankPadded) stripTrailingBlanks(out);
@@ -114,6 +137,7 @@ bool readText(const BlockItem& item, std::span<const uint8_t> block, std::string
 
 bool writeText(const BlockItem& item, std::span<uint8_t> block, std::string_view value) {
     if (!isTextEncoding(item.encoding) || !fits(item, block.size())) return false;
+    if (item.encoding == Encoding::Mac) return writeMac(block.subspan(item.offset, 6), value);
     std::string stored(value.substr(0, std::min<size_t>(item.size, item.maxChars)));
     const bool padded = item.encoding == Encoding::BlankPadded;
     if (!padded) stripTrailingBlanks(stored);

@@ -34,8 +34,11 @@ enum class Encoding : uint8_t {
     High16,
     Text,          // at most maxChars characters, NUL-padded field of `size` bytes
     BlankPadded,   // exactly `size` bytes padded with blanks, no terminator
+    Mac,           // six bytes of an Ethernet address, as the text "%02X-%02X-%02X-%02X-%02X-%02X";
+                   // an all-zero address reads as "" (a free record), "" writes zeros
 };
 
+// Items read and written as texts (the MAC address among them).
 bool isTextEncoding(Encoding encoding);
 
 struct BlockItem {
@@ -88,6 +91,8 @@ constexpr ItemRange text(int id, uint32_t at, uint16_t fieldSize, uint16_t maxCh
 constexpr ItemRange blankPadded16(int id, uint32_t at) {
     return {{id, at, Encoding::BlankPadded, 16, 16}};
 }
+// An Ethernet address of a static MAC record.
+constexpr ItemRange mac(int id, uint32_t at) { return {{id, at, Encoding::Mac, 6, 17}}; }
 constexpr ItemRange repeat(ItemRange item, int count, int idStep, uint32_t offsetStep) {
     item.count = count;
     item.idStep = idStep;
@@ -132,6 +137,9 @@ private:
 // The items rows 0, 1 and 6 keep at the same offsets, and the header items rows 0 and 6 share.
 std::span<const ItemRange> kswCommonItems();
 std::span<const ItemRange> kswHeaderItems();
+// The global settings (accessible IP, time, QoS, VLAN and redundancy globals, the VLAN table's
+// id words) rows 0, 1 and 6 keep at the same offsets.
+std::span<const ItemRange> kswGlobalItems();
 
 // The six layouts of the generation table (rows 3 and 4 share one).
 const BlockLayout& kswRow0Layout();

@@ -1,6 +1,7 @@
 #include "config/generations.h"
 
 #include "config/block_layout.h"
+#include "config/ksw_files.h"
 #include "config/lx6008_format.h"
 
 namespace ksw {
@@ -29,8 +30,9 @@ uint32_t comparableVersion(uint32_t version) {
 
 std::array<ConfigGeneration, 7> makeTable() {
     return {{
-        {0, isKsw508Family, firmwareWord(0, 9, 0), throughRelease(1, 1, 0), &kswRow0Layout()},
-        {1, isKsw508Family, firmwareWord(1, 1, 1), 0, &kswRow1Layout()},
+        {0, isKsw508Family, firmwareWord(0, 9, 0), throughRelease(1, 1, 0), &kswRow0Layout(), exportKswSections,
+         importKswFile},
+        {1, isKsw508Family, firmwareWord(1, 1, 1), 0, &kswRow1Layout(), exportKswSections, importKswFile},
         {2, isLx6008, firmwareWord(1, 0, 0), throughRelease(1, 4, 0), &lx6008Row2Layout(),
          exportLx6008Sections, importLx6008File},
         {3, isLx6008, firmwareWord(1, 4, 1), throughRelease(1, 5, 0), &lx6008Row3And4Layout(),

@@ -40,8 +40,8 @@ std::string restOfLine(std::string_view line, size_t at) {
 
 }  // namespace
 
-ConfigFileText::ConfigFileText(std::string content, size_t lineBuffer)
-    : content_(withLfEnds(std::move(content))), lineBuffer_(lineBuffer < 2 ? 2 : lineBuffer) {}
+ConfigFileText::ConfigFileText(std::string content, size_t lineBuffer, LongLines longLines)
+    : content_(withLfEnds(std::move(content))), lineBuffer_(lineBuffer < 2 ? 2 : lineBuffer), longLines_(longLines) {}
 
 std::optional<ConfigFileText> ConfigFileText::load(const std::filesystem::path& path, size_t lineBuffer) {
     std::ifstream in(path, std::ios::binary);
@@ -55,8 +55,16 @@ std::optional<std::string_view> ConfigFileText::nextPiece() {
     if (position_ >= content_.size()) return std::nullopt;
     const std::string_view rest = std::string_view(content_).substr(position_);
     size_t length = std::min(rest.size(), lineBuffer_ - 1);
-    if (size_t lf = rest.substr(0, length).find('\n'); lf != std::string_view::npos) length = lf + 1;
-    position_ += length;
+    if (size_t lf = rest.substr(0, length).find('\n'); lf != std::string_view::npos) {
+        length = lf + 1;
+        position_ += length;
+    } else if (longLines_ == LongLines::Cut) {
+        // The rest of an over-long line is skipped up to and with its line feed.
+        const size_t lf = rest.find('\n', length);
+        position_ += lf == std::string_view::npos ? rest.size() : lf + 1;
+    } else {
+        position_ += length;
+    }
     std::string_view piece = rest.substr(0, length);
     // A NUL ends the line for a reader that sees it as a C string.
     if (size_t nul = piece.find('\0'); nul != std::string_view::npos) piece = piece.substr(0, nul);

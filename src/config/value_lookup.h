@@ -27,10 +27,19 @@ inline bool isDoNothing(std::string_view value) { return value == kDoNothing; }
 constexpr size_t kLineBuffer = 330;
 constexpr size_t kKswLineBuffer = 200;
 
+// The KSW-726 importer's line buffer.
+constexpr size_t kKsw726LineBuffer = 512;
+
+// What becomes of a line longer than the line buffer: read in pieces, each piece taken as a
+// line of its own (the LX6008 importers), or cut at the buffer and the rest of the line skipped,
+// so that no piece of a long value is ever taken for a key line (the KSW importers).
+enum class LongLines { Pieces, Cut };
+
 class ConfigFileText {
 public:
     // The file's contents as read from disk (CR LF or LF line ends).
-    explicit ConfigFileText(std::string content, size_t lineBuffer = kLineBuffer);
+    explicit ConfigFileText(std::string content, size_t lineBuffer = kLineBuffer,
+                            LongLines longLines = LongLines::Pieces);
     // Nothing when the file cannot be read.
     static std::optional<ConfigFileText> load(const std::filesystem::path& path, size_t lineBuffer = kLineBuffer);
 
@@ -59,6 +68,7 @@ private:
 
     std::string content_;
     size_t lineBuffer_;
+    LongLines longLines_;
     size_t position_ = 0;
 };
 

@@ -6,6 +6,7 @@
 #include "common/net_text.h"
 #include "config/block_layout.h"
 #include "config/generations.h"
+#include "config/ksw_items.h"
 
 namespace ksw {
 namespace {
@@ -35,6 +36,11 @@ uint32_t sampleValue(const BlockItem& item, uint32_t salt) {
 }
 
 std::string sampleText(const BlockItem& item, uint32_t salt) {
+    if (item.encoding == Encoding::Mac) {
+        char mac[18];
+        std::snprintf(mac, sizeof mac, "01-00-5E-%02X-%02X-%02X", item.id & 0xFF, (item.id >> 8) & 0xFF, salt & 0xFF);
+        return mac;
+    }
     std::string text;
     for (int i = 0; i < item.maxChars; ++i)
         text += static_cast<char>('A' + (item.id + i + salt) % 26);
@@ -170,7 +176,7 @@ TEST_P(EveryLayout, ItemsBeyondAShortBufferAreRefused) {
 
 TEST_P(EveryLayout, TextsAreCutAtTheirLimits) {
     for (const BlockItem& item : items()) {
-        if (!isTextEncoding(item.encoding)) continue;
+        if (!isTextEncoding(item.encoding) || item.encoding == Encoding::Mac) continue;
         Block block = filled(0xEE);
         const std::string longText(item.maxChars + 7, 'q');
         ASSERT_TRUE(gen().setItem(item.id, block, longText));
@@ -226,6 +232,24 @@ TEST(TextItems, SixteenCharacterFieldsAreBlankPadded) {
     Block ksw(row(0).blockSize(), 0);
     ASSERT_TRUE(row(0).setItem(item::UserPassword, ksw, "pw"));
     EXPECT_EQ(std::string(ksw.begin() + 76, ksw.begin() + 92), "pw" + std::string(14, ' '));
+}
+
+// A static MAC record's address: six bytes, read as the file writes it, "" for a free record.
+TEST(TextItems, MacAddressesOfStaticRecords) {
+    const ConfigGeneration& ksw = row(1);
+    const int id = item::multicastMac(0);
+    Block block(ksw.blockSize(), 0);
+    std::string text = "keep";
+    ASSERT_TRUE(ksw.getItem(id, block, text));
+    EXPECT_EQ(text, "");
+    ASSERT_TRUE(ksw.setItem(id, block, "01-00-5e-7f-00-0a"));
+    ASSERT_TRUE(ksw.getItem(id, block, text));
+    EXPECT_EQ(text, "01-00-5E-7F-00-0A");
+    const Block before = block;
+    EXPECT_FALSE(ksw.setItem(id, block, "01-00-5E-7F-00"));
+    EXPECT_EQ(block, before);
+    ASSERT_TRUE(ksw.setItem(id, block, ""));
+    EXPECT_EQ(block, Block(ksw.blockSize(), 0));
 }
 
 TEST(NumberItems, HelloTimeIsStoredInHundredths) {
