@@ -37,13 +37,6 @@ struct KswExport {
     uint32_t num(int id) const { return numberItem(row, block, id); }
     std::string text(int id) const { return textItem(row, block, id); }
 
-    // A boxed banner: the lines between two rows of '#' as wide as the box.
-    void box(size_t width, Legend lines) {
-        const std::string hashes(width, '#');
-        out.put("\n%s\n", hashes.c_str());
-        for (const char* line : lines) out.put("%s\n", line);
-        out.put("%s\n", hashes.c_str());
-    }
     // Row 1 boxes are 51 characters wide; row 0 boxes as wide as their first line.
     void banner(Legend row0Lines, Legend row1Lines) {
         if (row1())
@@ -51,15 +44,10 @@ struct KswExport {
         else
             box(std::string_view(*row0Lines.begin()).size(), row0Lines);
     }
-    void legend(Legend values) {
-        for (const char* v : values) out.put("# \t--> %s\n", v);
-    }
-    // "# [Key]: caption" with the key table's caption, then the value legend.
+    void box(size_t width, Legend lines) { KswFileWriter{out}.box(width, lines); }
+    void legend(Legend values) { KswFileWriter{out}.legend(values); }
     void bracketed(std::string_view key, std::string_view caption, Legend values) {
-        if (caption.size() >= 2 && caption.front() == '[' && caption.back() == ']')
-            caption = caption.substr(1, caption.size() - 2);
-        out.put("# [%s]: %s\n", std::string(key).c_str(), std::string(caption).c_str());
-        legend(values);
+        KswFileWriter{out}.bracketed(key, caption, values);
     }
     // The documentation of one setting: row 0 takes the LX6008 comment lines where that file
     // documents the setting too; everything else gets the bracketed form.

@@ -78,6 +78,23 @@ constexpr std::array<std::string_view, kKsw726Rates> kRateNames = {
 
 }  // namespace
 
+void KswFileWriter::box(size_t width, Lines lines) {
+    const std::string hashes(width, '#');
+    out.put("\n%s\n", hashes.c_str());
+    for (const char* line : lines) out.put("%s\n", line);
+    out.put("%s\n", hashes.c_str());
+}
+
+void KswFileWriter::legend(Lines values) {
+    for (const char* v : values) out.put("# \t--> %s\n", v);
+}
+
+void KswFileWriter::bracketed(std::string_view key, std::string_view caption, Lines values) {
+    if (caption.size() >= 2 && caption.front() == '[' && caption.back() == ']') caption = caption.substr(1, caption.size() - 2);
+    out.put("# [%s]: %s\n", std::string(key).c_str(), std::string(caption).c_str());
+    legend(values);
+}
+
 std::string_view timeZoneName(int index) {
     return index >= 0 && index < kTimeZones ? kTimeZoneNames[static_cast<size_t>(index)] : std::string_view{};
 }

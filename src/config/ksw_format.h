@@ -9,9 +9,23 @@
 #include <string_view>
 #include <vector>
 
+#include "config/config_export.h"
 #include "config/generations.h"
 
 namespace ksw {
+
+// The comment furniture of the KSW and KSW-726 files.
+struct KswFileWriter {
+    using Lines = std::initializer_list<const char*>;
+    ConfigWriter& out;
+
+    // A boxed banner: the lines between two rows of '#' as wide as the box.
+    void box(size_t width, Lines lines);
+    // Value legend lines "# \t--> value : meaning".
+    void legend(Lines values);
+    // "# [Key]: caption" (brackets around the caption dropped), then the legend.
+    void bracketed(std::string_view key, std::string_view caption, Lines values = {});
+};
 
 // Index 0-62 into the time-zone list; empty outside it.
 constexpr int kTimeZones = 63;
