@@ -40,7 +40,7 @@ std::array<ConfigGeneration, 7> makeTable() {
         {4, isLx6008, firmwareWord(1, 5, 1), throughRelease(2, 0, 5), &lx6008Row3And4Layout(),
          exportLx6008Sections, importLx6008File},
         {5, isLx6008, firmwareWord(2, 0, 6), 0, &lx6008Row5Layout(), exportLx6008Sections, importLx6008File},
-        {6, isKsw726, firmwareWord(0, 0, 1), 0, &ksw726Layout()},
+        {6, isKsw726, firmwareWord(0, 0, 1), 0, &ksw726Layout(), exportKsw726Sections, importKsw726File},
     }};
 }
 
