@@ -277,9 +277,8 @@ void importLastSections(Ksw726Import& k) {
 uint32_t importKsw726File(const ConfigGeneration& row, DeviceRecord& copy, std::span<uint8_t> block,
                           ConfigFileText& file, uint64_t& changeMask) {
     if (!headerMatches(file.content())) return g::FileHeader;
-    // Lines of at most 511 characters, read up to the end marker; the rest of a longer line is
-    // skipped.
-    ConfigFileText text(upToEndMarker(file.content()), kKsw726LineBuffer, LongLines::Cut);
+    // Lines of at most 511 characters, read up to the end marker; a longer line is skipped whole.
+    ConfigFileText text(upToEndMarker(file.content()), kKsw726LineBuffer, LongLines::Skip);
     std::vector<uint8_t> work(block.begin(), block.end());
     KswReader in(row, work, text, changeMask, true);
     Ksw726Import k{in, copy};

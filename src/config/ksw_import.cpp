@@ -324,8 +324,8 @@ void importLastSections(KswImport& k) {
 uint32_t importKswFile(const ConfigGeneration& row, DeviceRecord&, std::span<uint8_t> block, ConfigFileText& file,
                        uint64_t& changeMask) {
     const bool row1 = row.row == 1;
-    // The KSW importers read lines of at most 199 characters; the rest of a longer line is skipped.
-    ConfigFileText text(file.content(), kKswLineBuffer, LongLines::Cut);
+    // Lines of at most 511 characters; a longer line is skipped whole.
+    ConfigFileText text(file.content(), kKsw726LineBuffer, LongLines::Skip);
     // A strict import works on a copy, so a failure leaves the caller's block as it was.
     std::vector<uint8_t> work(block.begin(), block.end());
     KswImport k{KswReader(row, work, text, changeMask, row1), row1};

@@ -172,6 +172,7 @@ void KswListImport::multicastRecords() {
         }
         accepted.emplace_back(*mac, *members);
     }
+    if (accepted.empty()) return;  // lenient, and not one record passed: the block's records stay
     for (int r = 0; r < item::kMacRecords; ++r) {
         const bool used = r < static_cast<int>(accepted.size());
         in_.setText(item::multicastMac(r), used ? accepted[static_cast<size_t>(r)].first : "");
@@ -215,6 +216,7 @@ void KswListImport::unicastRecords() {
         }
         accepted.push_back({*mac, static_cast<uint32_t>(port), *priority});
     }
+    if (accepted.empty()) return;
     for (int r = 0; r < item::kMacRecords; ++r) {
         const bool used = r < static_cast<int>(accepted.size());
         const Accepted none{"", 0, 0};

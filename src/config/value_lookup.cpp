@@ -52,23 +52,24 @@ std::optional<ConfigFileText> ConfigFileText::load(const std::filesystem::path& 
 }
 
 std::optional<std::string_view> ConfigFileText::nextPiece() {
-    if (position_ >= content_.size()) return std::nullopt;
-    const std::string_view rest = std::string_view(content_).substr(position_);
-    size_t length = std::min(rest.size(), lineBuffer_ - 1);
-    if (size_t lf = rest.substr(0, length).find('\n'); lf != std::string_view::npos) {
-        length = lf + 1;
+    while (position_ < content_.size()) {
+        const std::string_view rest = std::string_view(content_).substr(position_);
+        size_t length = std::min(rest.size(), lineBuffer_ - 1);
+        if (size_t lf = rest.substr(0, length).find('\n'); lf != std::string_view::npos) {
+            length = lf + 1;
+        } else if (longLines_ == LongLines::Skip && length < rest.size() && rest[length] != '\n') {
+            // Too long for the buffer: the whole line, up to and with its line feed, is skipped.
+            const size_t lf = rest.find('\n', length);
+            position_ += lf == std::string_view::npos ? rest.size() : lf + 1;
+            continue;
+        }
         position_ += length;
-    } else if (longLines_ == LongLines::Cut) {
-        // The rest of an over-long line is skipped up to and with its line feed.
-        const size_t lf = rest.find('\n', length);
-        position_ += lf == std::string_view::npos ? rest.size() : lf + 1;
-    } else {
-        position_ += length;
+        std::string_view piece = rest.substr(0, length);
+        // A NUL ends the line for a reader that sees it as a C string.
+        if (size_t nul = piece.find('\0'); nul != std::string_view::npos) piece = piece.substr(0, nul);
+        return piece;
     }
-    std::string_view piece = rest.substr(0, length);
-    // A NUL ends the line for a reader that sees it as a C string.
-    if (size_t nul = piece.find('\0'); nul != std::string_view::npos) piece = piece.substr(0, nul);
-    return piece;
+    return std::nullopt;
 }
 
 std::string ConfigFileText::scan(std::string_view fileKey, Take take) {

@@ -22,18 +22,18 @@ inline constexpr std::string_view kDoNothing = "donothing";
 inline bool isDoNothing(std::string_view value) { return value == kDoNothing; }
 
 // Line buffers, in bytes with the terminator: the LX6008 importers read pieces of at most 329
-// characters, the KSW importers 199 (they read the same text as ConfigFileText(file.content(),
-// kKswLineBuffer)).
+// characters; kKswLineBuffer is the 199-character variant of the lookups.
 constexpr size_t kLineBuffer = 330;
 constexpr size_t kKswLineBuffer = 200;
 
-// The KSW-726 importer's line buffer.
+// The line buffer of the KSW and KSW-726 importers: every line their exporters write fits (a
+// VLAN list of all 64 entries is some 330 characters).
 constexpr size_t kKsw726LineBuffer = 512;
 
 // What becomes of a line longer than the line buffer: read in pieces, each piece taken as a
-// line of its own (the LX6008 importers), or cut at the buffer and the rest of the line skipped,
-// so that no piece of a long value is ever taken for a key line (the KSW importers).
-enum class LongLines { Pieces, Cut };
+// line of its own (the LX6008 importers), or skipped whole, so that neither a cut value nor a
+// piece of a long value taken for a key line can reach a block (the KSW importers).
+enum class LongLines { Pieces, Skip };
 
 class ConfigFileText {
 public:
