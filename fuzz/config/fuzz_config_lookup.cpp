@@ -1,5 +1,6 @@
-// libFuzzer target: the key lookups on arbitrary files. The input's first line is the key
-// looked up, the rest the file.
+// libFuzzer target: the key lookups on arbitrary files, with the line buffers of every importer
+// (long lines read in pieces, or skipped whole as the KSW importers read them). The input's first
+// line is the key looked up, the rest the file.
 
 #include <cstdint>
 #include <cstdlib>
@@ -37,8 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t lf = input.find('\n');
     const std::string key(input.substr(0, lf == std::string_view::npos ? input.size() : lf));
     const std::string content(lf == std::string_view::npos ? std::string_view() : input.substr(lf + 1));
-    for (size_t buffer : {kLineBuffer, kKswLineBuffer}) {
-        ConfigFileText file(content, buffer);
+    const struct {
+        size_t buffer;
+        LongLines longLines;
+    } readers[] = {{kLineBuffer, LongLines::Pieces}, {kKswLineBuffer, LongLines::Pieces},
+                   {kKsw726LineBuffer, LongLines::Skip}};
+    for (const auto [buffer, longLines] : readers) {
+        ConfigFileText file(content, buffer, longLines);
         checkToken(file.tokenOfKey(key), buffer);
         checkText(file.textOfKey(key), buffer);
         for (int i = 0; i < 64; ++i) {
