@@ -7,7 +7,11 @@
 #include <string>
 
 #include "config/config_export.h"
+#include "config/generations.h"
+#include "config/value_lookup.h"
 #include "config/value_parse.h"
+#include "common/format.h"
+#include "common/net_text.h"
 
 namespace ksw {
 namespace {
@@ -103,7 +107,30 @@ bool isNetworkKey(std::string_view key) {
     return false;
 }
 
+// Any key of the VLAN settings: the management VLAN, a port's type, PVID or VLAN lists, an
+// IGMP snooping record.
+bool holdsVlanKeys(std::string_view content) {
+    ConfigFileText file{std::string(content)};
+    std::vector<std::string> keys = {"SysVID", "IGMPSNOOP"};
+    for (int n = 1; n <= 8; ++n)
+        for (const char* prefix : {"VLANType", "VLANPvid", "FixVid", "FrbVid"}) keys.push_back(prefix + std::to_string(n));
+    for (const std::string& key : keys)
+        if (!isDoNothing(file.tokenOfKey(key))) return true;
+    return false;
+}
+
+bool rebuildsVlanTable(const DeviceRecord& device) {
+    for (const ConfigGeneration* row : selectGenerations(device))
+        if (row->row == 1) return true;
+    return false;
+}
+
 }  // namespace
+
+std::string vlanRemovalText(const DeviceRecord& device) {
+    return formatString("The configuration file holds no VLAN settings: importing it removes every VLAN of %s (%s).",
+                        fieldText(device.modelName).c_str(), formatMac(device.mac).c_str());
+}
 
 ImportPreview previewImport(const DeviceRecord& device, std::string_view fileContent) {
     ImportPreview p;
@@ -122,6 +149,7 @@ ImportPreview previewImport(const DeviceRecord& device, std::string_view fileCon
         break;
     }
     p.outcome = PreviewOutcome::Ready;
+    p.removesEveryVlan = rebuildsVlanTable(device) && !holdsVlanKeys(fileContent);
     for (int recognised = 0; recognised < kPreviewKeys;) {
         auto line = lines.next();
         if (!line) break;

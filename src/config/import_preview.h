@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "discovery/device_record.h"
@@ -27,7 +28,13 @@ struct ImportPreview {
     PreviewOutcome outcome = PreviewOutcome::FormatError;
     DeviceRecord copy;        // the device with the file's network settings
     uint64_t changeMask = 0;  // bits of the Modify IP dialog (protocol/netconf_form.h)
+    // The switch's generation rebuilds its VLAN table from the file (KSW-508/QLB from firmware
+    // 1.1.1) and the file holds no VLAN key at all: the import will remove every VLAN.
+    bool removesEveryVlan = false;
 };
+
+// What the operator is told before such an import.
+std::string vlanRemovalText(const DeviceRecord& device);
 
 // The header the first line must start with: the header text without its closing bracket.
 constexpr size_t kHeaderCheckLength = 38;

@@ -65,6 +65,17 @@ DeviceRecord discoveredRecord(const SimDeviceConfig& config, uint32_t interfaceA
     return record;
 }
 
+std::pair<uint32_t, uint32_t> effectiveModuleWords(const SimDeviceConfig& config) {
+    if (config.moduleWordA || config.moduleWordB) return {config.moduleWordA, config.moduleWordB};
+    if (!isKsw726(config.modelId)) return {0, 0};
+    uint32_t ports = 0;
+    for (size_t slot = 0; slot < config.modules.size(); ++slot) {
+        if (!config.modules[slot].fitted) continue;
+        ports |= slot < 6 ? 0xFu << (4 * slot) : 1u << (24 + (slot - 6));
+    }
+    return {ports | (0xFu << 26), ports};
+}
+
 const char* blockItemOwnedByKey(const SimDeviceConfig& config, int id) {
     const bool lx6008 = isLx6008(config.modelId);
     switch (id) {

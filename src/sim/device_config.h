@@ -82,6 +82,11 @@ constexpr size_t kSimImportFunctionMax = 30;
 constexpr size_t kSimConfigTextMax = 16 * 1024 * 1024;
 constexpr uint16_t kSimPort = 4000;
 
+// What a switch's settings block holds beyond the plant keys: what a switch fresh from the
+// factory holds, or that with the settings of a working plant on top (VLANs, a trunk, static
+// MAC records, rate limits and port lock on the KSW-508/QLB and KSW-726 blocks).
+enum class SimBlockSettings { Plant, Factory };
+
 // A value for one settings-block item: a number (addresses in network order) or a text.
 using SimBlockValue = std::variant<uint32_t, std::string>;
 
@@ -112,9 +117,10 @@ struct SimDeviceConfig {
     // only items the device's block holds, and none that the keys above already set
     // (blockItemOwnedByKey).
     std::map<int, SimBlockValue> blockItems;
+    SimBlockSettings blockSettings = SimBlockSettings::Plant;
     std::string infoText;      // CMD_GET_INFO; empty: a text made from the identity
     std::string configText;    // CMD_EXPORT_FILE; empty: a short file made from the identity
-    uint32_t moduleWordA = 0;  // CMD_GET_MODULE_WORDS
+    uint32_t moduleWordA = 0;  // CMD_GET_MODULE_WORDS; both 0: made from the fitted modules
     uint32_t moduleWordB = 0;
     ImportAnswer importAnswer = ImportAnswer::Accept;
     std::string importFunction = "snmp";  // named by ImportAnswer::Invalid; 30 characters: no NUL
@@ -139,6 +145,11 @@ void setNetworkSettings(SimDeviceConfig& config, const NetworkSettings& settings
 // device's identity.
 std::string effectiveInfoText(const SimDeviceConfig& config);
 std::string effectiveConfigText(const SimDeviceConfig& config);
+// The KSW-726's module words: the configured ones, or (both 0) bit p for each port of a fitted
+// module (slots 0-5: ports 1-1 to 6-4, slots 6 and 7: G-1 and G-2) in both words, and the four
+// trunks in word A.
+std::pair<uint32_t, uint32_t> effectiveModuleWords(const SimDeviceConfig& config);
+
 // The plant key that sets a block item for the device (its network settings, name, location,
 // SMTP password), or null when the item is free for blockItems.
 const char* blockItemOwnedByKey(const SimDeviceConfig& config, int id);

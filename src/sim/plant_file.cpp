@@ -224,6 +224,12 @@ bool readModuleWords(const Json& j, SimDeviceConfig& c, std::string* why) {
     return true;
 }
 
+bool readBlockSettings(const Json& j, SimDeviceConfig& c, std::string* why) {
+    static const std::map<std::string, SimBlockSettings> names = {{"plant", SimBlockSettings::Plant},
+                                                                  {"factory", SimBlockSettings::Factory}};
+    return readEnum(j, names, &c.blockSettings, why);
+}
+
 bool readImportAnswer(const Json& j, SimDeviceConfig& c, std::string* why) {
     static const std::map<std::string, ImportAnswer> names = {{"accept", ImportAnswer::Accept},
                                                               {"refuse", ImportAnswer::Refuse},
@@ -272,6 +278,11 @@ uint32_t largestValue(const BlockItem& it) {
 // One blockItems value against its item: the right kind and a value the item keeps whole.
 // Address items also take dotted text, which becomes the network-order number.
 bool checkBlockValue(const BlockItem& it, SimBlockValue& value, std::string* why) {
+    if (it.encoding == Encoding::Mac) {
+        const auto* text = std::get_if<std::string>(&value);
+        *why = "expected a MAC address \"AA-BB-CC-DD-EE-FF\" or \"\" (a free record)";
+        return text && (text->empty() || parseMac(*text));
+    }
     if (isTextEncoding(it.encoding)) {
         const auto* text = std::get_if<std::string>(&value);
         *why = "expected a text of at most " + std::to_string(it.maxChars) + " characters";
@@ -348,6 +359,7 @@ const std::map<std::string, FieldReader>& fieldReaders() {
         {"netns", textField(&C::netns, 255)},
         {"faults", readFaults},
         {"blockItems", readBlockItems},
+        {"blockSettings", readBlockSettings},
     };
     return readers;
 }

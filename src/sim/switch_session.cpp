@@ -80,7 +80,8 @@ std::optional<SimAnswer> SwitchSession::answer(std::span<const uint8_t> request)
     case CMD_PUT_SMTP_PASSWORD: return putSmtpPassword(request);
     case CMD_GET_SMTP_PASSWORD: return getSmtpPassword();
     case CMD_GET_MODULE_WORDS: {
-        auto words = buildModuleWordsAnswer({device_.config.moduleWordA, device_.config.moduleWordB});
+        const auto [a, b] = effectiveModuleWords(device_.config);
+        auto words = buildModuleWordsAnswer({a, b});
         return SimAnswer{Bytes(words.begin(), words.end())};
     }
     case CMD_EXPORT_FILE: {

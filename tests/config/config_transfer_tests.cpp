@@ -149,5 +149,74 @@ TEST_F(ConfigTransfer, ExtendedSwitchAnswersAreReported) {
     EXPECT_EQ(said[1].text, "Import Process Timeout.");
 }
 
+struct GenerationCase {
+    int row;
+    uint16_t modelId;
+    uint32_t firmware;
+};
+
+// One model and firmware per generation row; the KSW-726 with modules 1, 3 and a gigabit port.
+const GenerationCase kGenerations[] = {
+    {0, 0x0518, firmwareWord(1, 0, 2)}, {1, 0x2528, firmwareWord(1, 2, 0)}, {2, 0x6008, firmwareWord(1, 2, 0)},
+    {3, 0x6038, firmwareWord(1, 4, 1)}, {4, 0x6018, firmwareWord(1, 5, 1)}, {5, 0x6008, firmwareWord(2, 0, 6)},
+    {6, 0x0726, firmwareWord(1, 0, 0)},
+};
+
+// The file without the lines of the settings the import must not take from it: the network
+// settings, which the operator confirms per device and the apply sequence sends.
+std::string withoutNetworkLines(const std::string& file) {
+    std::string out;
+    size_t at = 0;
+    while (at < file.size()) {
+        const size_t end = file.find('\n', at);
+        const std::string line = file.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+        at = end == std::string::npos ? file.size() : end + 1;
+        bool network = false;
+        for (const char* key : {"IPAddress\t", "DHCP\t", "AUTOIP\t", "Netmask\t", "Gateway\t", "DNSIP\t", "DNSIP1\t"})
+            network |= line.starts_with(key);
+        if (!network) out += line;
+    }
+    return out;
+}
+
+class EveryGeneration : public ConfigTransfer, public ::testing::WithParamInterface<GenerationCase> {};
+
+// Export from a switch with a working plant's settings, import the file into a factory-fresh
+// switch of the same generation, export that one: the same file but for the network settings.
+TEST_P(EveryGeneration, ExportImportExportGivesTheSameFile) {
+    const GenerationCase g = GetParam();
+    const std::string host = "127.86.30." + std::to_string(10 + 2 * g.row);
+    const std::string fresh = "127.86.30." + std::to_string(11 + 2 * g.row);
+    SimDeviceConfig source = simSwitch(host.c_str(), g.modelId, g.firmware);
+    SimDeviceConfig target = simSwitch(fresh.c_str(), g.modelId, g.firmware);
+    source.name = "Press line 4";
+    source.location = "Hall C";
+    target.blockSettings = SimBlockSettings::Factory;
+    target.smtpPassword.clear();
+    for (SimDeviceConfig* d : {&source, &target}) {
+        d->modules[0] = {true, "KSW-M4TX", "4 x 10/100BASE-TX"};
+        d->modules[2] = {true, "KSW-M4TX", "4 x 10/100BASE-TX"};
+        d->modules[6] = {true, "KSW-MG1", "Gigabit uplink"};
+    }
+    SimPlant plant({source, target});
+    ASSERT_EQ(selectGenerations(recordOf(source)).front()->row, g.row);
+
+    ASSERT_EQ(exportConfiguration(recordOf(source), dir_ / "source.ini", quickTimeouts()), 0);
+    DeviceRecord copy = recordOf(target);
+    ASSERT_EQ(importConfiguration(recordOf(target), copy, dir_ / "source.ini", quickTimeouts()), 0);
+    ASSERT_EQ(exportConfiguration(recordOf(target), dir_ / "target.ini", quickTimeouts()), 0);
+
+    const std::string before = readFile(dir_ / "source.ini");
+    const std::string after = readFile(dir_ / "target.ini");
+    EXPECT_NE(before, after);  // the switches' own addresses
+    EXPECT_EQ(withoutNetworkLines(after), withoutNetworkLines(before));
+    EXPECT_EQ(plant.sim.device(1).ip, addr(fresh.c_str()));
+    if (g.row != 2) EXPECT_EQ(plant.sim.switchState(1).smtpPassword, "smtp pw");  // row 2 files carry none
+    EXPECT_TRUE(messages_.messages().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, EveryGeneration, ::testing::ValuesIn(kGenerations),
+                         [](const auto& info) { return "Row" + std::to_string(info.param.row); });
+
 }  // namespace
 }  // namespace ksw

@@ -100,6 +100,30 @@ TEST_F(Driver, FileForOneModelSkipsTheOther) {
     EXPECT_TRUE(prompts_.networkQuestions.empty());
 }
 
+// A KSW-508 from firmware 1.1.1 on rebuilds its VLAN table from the file: a file without any
+// VLAN key would remove every VLAN, and the operator is told so before the import.
+TEST_F(Driver, FileWithoutVlanKeysIsReportedForSwitchesThatRebuildTheirVlans) {
+    DeviceRecord rebuilds = device(0x0508, "192.0.2.10");
+    rebuilds.firmwareVersion = firmwareWord(1, 2, 0);
+    DeviceRecord keeps = device(0x0508, "192.0.2.11");
+    keeps.firmwareVersion = firmwareWord(1, 1, 0);
+    const std::string minimal = kHeader + "# Model Name\r\nModelName\tKSW-508\r\nSwitchName\tx\r\n";
+    for (const std::string& vlanKey : {std::string(), std::string("FixVid3\t1,10\r\n")}) {
+        messages_.clear();
+        ImportDriver driver(file(minimal + vlanKey), {rebuilds, keeps}, prompts_, ops_);
+        driver.runToEnd();
+        EXPECT_EQ(texts(driver), (std::vector<std::string>{"Import Success", "Import Success"}));
+        if (vlanKey.empty()) {
+            ASSERT_EQ(messages_.messages().size(), 1u);
+            EXPECT_EQ(messages_.messages()[0].icon, MessageIcon::Warning);
+            EXPECT_EQ(said()[0], "The configuration file holds no VLAN settings: importing it removes every VLAN of "
+                                 "KSW-508 (00:00:00:00:00:0A).");
+        } else {
+            EXPECT_TRUE(messages_.messages().empty());
+        }
+    }
+}
+
 TEST_F(Driver, NetworkChangesAreConfirmedAndTheEditedCopyImported) {
     const auto path = file(kHeader + "ModelName\tLX6008\r\nDHCP\t1\r\nIPAddress\t192.0.2.10\r\n"
                                      "Netmask\t\t255.255.0.0\r\nGateway\t\t192.0.2.1\r\n");

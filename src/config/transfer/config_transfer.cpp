@@ -64,6 +64,8 @@ int importRow(CommandChannel& channel, const ConfigGeneration& row, const Device
               ConfigFileText& file) {
     std::vector<uint8_t> block(row.blockSize(), 0);
     if (readSettingsBlock(channel, block) != 0) return -1;
+    // The KSW-726 importer takes the trunk settings only of the ports the switch reports present.
+    if (isKsw726(entry.modelId) && readModuleWords(channel, copy) != 0) return -1;
     uint64_t changeMask = 0;
     const uint32_t errors = row.importFile(row, copy, block, file, changeMask);
     if (errors != 0) {

@@ -95,6 +95,7 @@ void ImportDriver::importSwitch(ImportEntry& entry) {
         entry.state = ImportState::ModelMismatch;
         return;
     }
+    if (preview.removesEveryVlan) notifier().notify({MessageIcon::Warning, {}, vlanRemovalText(entry.device)});
     operations_.pinPath(entry.device);
     if (preview.changeMask != 0 && !prompts_.confirmNetworkChanges(entry.device, preview.copy, preview.changeMask)) {
         entry.state = ImportState::Canceled;
