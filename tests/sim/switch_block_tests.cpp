@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "config/config_export.h"
 #include "config/generations.h"
+#include "config/ksw_format.h"
+#include "config/value_lookup.h"
 #include "sim/plant_file.h"
 #include "sim/simulator.h"
 #include "sim/switch_block.h"
@@ -82,6 +85,44 @@ TEST(SimSwitchBlock, FreshLx6008BlocksHoldPlausibleSettings) {
     }
 }
 
+// The KSW-508/QLB and KSW-726 blocks, with a plant's settings or fresh from the factory, hold
+// values their own (strict) importers take back from their export.
+TEST(SimSwitchBlock, KswBlocksExportFilesTheirImportersAccept) {
+    auto plant = Simulator::loadPlant(R"({"devices": [
+        {"modelId": "0x0518", "firmware": "1.1.0", "mac": "02:00:00:00:75:11", "ip": "10.4.0.11"},
+        {"modelId": "0x2528", "firmware": "1.2", "mac": "02:00:00:00:75:12", "ip": "10.4.0.12"},
+        {"modelId": "0x2528", "firmware": "1.2", "mac": "02:00:00:00:75:13", "ip": "10.4.0.13",
+         "blockSettings": "factory"},
+        {"modelId": "0x0726", "firmware": "1.0", "mac": "02:00:00:00:75:14", "ip": "10.4.0.14",
+         "modules": [{"slot": 0}, {"slot": 2}, {"slot": 6}]},
+        {"modelId": "0x0726", "firmware": "1.0", "mac": "02:00:00:00:75:15", "ip": "10.4.0.15",
+         "blockSettings": "factory", "blockItems": {"1528": 3, "1400": "01-00-5E-00-00-07"}}]})",
+                                      nullptr);
+    ASSERT_TRUE(plant);
+    const int rows[] = {0, 1, 1, 6, 6};
+    for (size_t i = 0; i < plant->size(); ++i) {
+        SCOPED_TRACE(i);
+        const SimDeviceConfig& config = (*plant)[i];
+        SimSwitchState state;
+        initSwitchState(config, state);
+        ASSERT_EQ(state.generationRow, rows[i]);
+        const ConfigGeneration& g = rowOf(state);
+        DeviceRecord device = discoveredRecord(config, 0);
+        std::tie(device.ext726A, device.ext726B) = effectiveModuleWords(config);
+        const std::string text = exportFile(g, device, state.block);
+        std::vector<uint8_t> block = state.block;
+        ConfigFileText file(text);
+        uint64_t changes = 0;
+        EXPECT_EQ(g.importFile(g, device, block, file, changes), 0u);
+        EXPECT_EQ(exportFile(g, device, block), text);
+        const bool plantSettings = config.blockSettings == SimBlockSettings::Plant;
+        EXPECT_EQ(vlansInUse(g, state.block).size(), plantSettings ? (rows[i] == 6 ? 2u : 3u) : 1u);
+        EXPECT_EQ(multicastRecords(g, state.block).size(), i == 2 ? 0u : 1u);
+    }
+    // Modules 1 and 3 and G-1: their ports, and the trunks in word A.
+    EXPECT_EQ(effectiveModuleWords((*plant)[3]), std::make_pair(0x3D000F0Fu, 0x01000F0Fu));
+}
+
 TEST(SimSwitchBlock, PlantBlockItemsAreWrittenOverTheDefaults) {
     auto plant = Simulator::loadPlant(R"({"devices": [{"modelId": "0x6008", "firmware": "2.0.6",
         "mac": "02:00:00:00:75:01", "bind": "127.75.1.2",
@@ -121,13 +162,14 @@ TEST(SimSwitchBlock, BadBlockItemsAreRefusedWhenThePlantIsRead) {
          "devices[0].blockItems: x1: expected an item id in decimal"},
         {R"("firmware": "0.9", "blockItems": {"140": 1})",
          "devices[0].blockItems: this model and firmware hold no settings block"},
+        {R"("firmware": "2.0.6", "blockSettings": "office")", "devices[0].blockSettings: expected one of"},
     };
     for (const Case& c : cases) {
         const std::string text = std::string(R"({"devices": [{"modelId": "0x6008", "mac": "02:00:00:00:75:02", )") +
                                  c.device + "}]}";
         std::string error;
         EXPECT_FALSE(parsePlant(text, &error)) << c.device;
-        EXPECT_EQ(error, c.error);
+        EXPECT_TRUE(error.starts_with(c.error)) << error;
     }
 }
 
