@@ -85,28 +85,7 @@ void importSystem(Ksw726Import& k) {
     in.number("ResetPasswd_En", item::ResetPasswordEnable, 0, 1, g::System);
     in.textKey("UserPassword", item::UserPassword, 16, g::UserPassword);
     in.textKey("AdminPassword", item::Password, 16, g::UserPassword);
-    in.number("Enable_AccessIp", item::AccessIpEnable, 0, 1, g::AccessibleIp);
-    for (int i = 1; i <= 10; ++i) {
-        const auto value = in.token("AccessIp_" + std::to_string(i));
-        if (!value) continue;
-        uint32_t ip = 0, mask = 0;
-        if (!value->empty()) {
-            const std::string_view text(*value);
-            const size_t slash = text.find('/');
-            const auto a = KswReader::addressIn(text.substr(0, slash), AddressRule::Host);
-            const auto m = slash == std::string_view::npos ? std::nullopt
-                                                           : KswReader::addressIn(text.substr(slash + 1), AddressRule::Quad);
-            if (!a || !m || *a == 0) {
-                in.fail(g::AccessibleIp);
-                continue;
-            }
-            ip = *a;
-            mask = *m;
-        }
-        in.set(item::accessIp(i), ip);
-        in.set(item::accessNetmask(i), mask);
-        in.touched(g::AccessibleIp);
-    }
+    importAccessList(in, "AccessIp_");
 }
 
 void importPortsAndNetwork(Ksw726Import& k) {
@@ -127,21 +106,8 @@ void importPortsAndNetwork(Ksw726Import& k) {
 
 void importSnmpAndTime(Ksw726Import& k) {
     KswReader& in = k.in;
-    in.number("SNMPVERSION", item::SnmpVersion, 0, 2, g::Snmp);
-    in.textKey("V1_V2c_RCommunity", item::SnmpReadCommunity, 30, g::Snmp);
-    in.textKey("V1_V2c_RWCommunity", item::SnmpWriteCommunity, 30, g::Snmp);
-    in.number("Admin_AuthType", item::SnmpAdminAuth, 0, 2, g::Snmp);
-    in.number("Admin_ADEEnable", item::SnmpAdminEncrypt, 0, 1, g::Snmp);
-    in.textKey("Admin_DataEncryption", item::SnmpAdminKey, 30, g::Snmp);
-    in.number("User_AuthType", item::SnmpUserAuth, 0, 2, g::Snmp);
-    in.number("User_ADEEnable", item::SnmpUserEncrypt, 0, 1, g::Snmp);
-    in.textKey("User_DataEncryption", item::SnmpUserKey, 30, g::Snmp);
-    in.textKey("TRAP_Serer", item::SnmpTrapServer, 30, g::Snmp);
-    in.textKey("TRAP_Community", item::SnmpTrapCommunity, 30, g::Snmp);
-    in.number("TimeZone", item::TimeZone, 0, kTimeZones - 1, g::Time);
-    in.textKey("1stTimeSrv", item::TimeServer1, 30, g::Time);
-    in.textKey("2ndTimeSrv", item::TimeServer2, 30, g::Time);
-    in.number("QueryTimePeriod", item::TimeQueryPeriod, 1, 9999, g::Time);
+    importSnmpKeys(in, "TRAP_Serer");
+    importTimeKeys(in);
 }
 
 void importRedundancy(Ksw726Import& k, KswListImport& lists) {
@@ -163,18 +129,7 @@ void importRedundancy(Ksw726Import& k, KswListImport& lists) {
     in.number("Coupling", item::CouplingEnable, 0, 1, r);
     in.number("CouplingPort", item::CouplingPort, 1, kPhysicalPorts, r);
     in.number("ControlPort", item::ControlPort, 1, kPhysicalPorts, r);
-    if (const auto value = in.token("BridgeId")) {
-        const auto id = KswReader::decimalIn(*value, 0, 61440);
-        if (id && *id % 4096 == 0) {
-            in.set(item::BridgeId, *id);
-            in.touched(r);
-        } else {
-            in.fail(r);
-        }
-    }
-    in.number("HelloTime", item::HelloTime, 0, 10, r);
-    in.number("MaxAge", item::MaxAge, 6, 40, r);
-    in.number("Forwarding", item::ForwardDelay, 4, 30, r);
+    importSpanningTreeTimes(in);
     for (int p = 0; p < kKsw726PortNames; ++p) {
         in.number(portKey("STP_EN_", p), item::ksw726Port(PortField::StpEnable, p), 0, 1, r);
         in.number(portKey("STP_ID_", p), item::ksw726Port(PortField::StpId, p), 0, 15, r);
@@ -236,11 +191,7 @@ void importDot1x(Ksw726Import& k) {
 void importWarnings(Ksw726Import& k) {
     KswReader& in = k.in;
     const uint32_t e = g::EmailWarning;
-    in.textKey("SMTPServer", item::MailServer, 30, e);
-    in.textKey("SMTPAccount", item::SmtpAccount, 45, e);
-    in.textKey("SMTPPassword", item::SmtpPassword, 45, e);
-    const char* addresses[] = {"1st_e-mail_address", "2nd_e-mail_address", "3rd_e-mail_address", "4th_e-mail_address"};
-    for (int a = 1; a <= 4; ++a) in.textKey(addresses[a - 1], item::emailAddress(a), 30, e);
+    importMailAccounts(in);
     in.hex("EW_SystemEvents", item::SystemEvents, 0x10000, e);
     for (int p = 0; p < kPhysicalPorts; ++p) {
         in.hex(portKey("EW_PortEvents_", p), item::ksw726Port(PortField::EmailEvents, p), 0xFF, e);
@@ -248,12 +199,7 @@ void importWarnings(Ksw726Import& k) {
         in.number(portKey("EW_TrafDuration_", p), item::ksw726Port(PortField::EmailDuration, p), 1, 300, e);
     }
     const uint32_t r = g::RelayAlarm;
-    in.number("Relay1Override", item::relayOverride(1), 0, 1, r);
-    in.number("Relay2Override", item::relayOverride(2), 0, 1, r);
-    in.number("Power_Input_1_failure(On->Off)", item::relayPower(1), 0, 2, r);
-    in.number("Power_Input_2_failure(On->Off)", item::relayPower(2), 0, 2, r);
-    const char* di[] = {"RW_DI1_N2F", "RW_DI1_F2N", "RW_DI2_N2F", "RW_DI2_F2N"};
-    for (int n = 1; n <= 4; ++n) in.number(di[n - 1], item::relayDi(n), 0, 2, r);
+    importRelaySystemKeys(in);
     for (int p = 0; p < kPhysicalPorts; ++p) {
         in.number(portKey("RW_PortLink_", p), item::ksw726Port(PortField::RelayLink, p), 0, 4, r);
         in.number(portKey("RW_PortTraf_", p), item::ksw726Port(PortField::RelayTraffic, p), 0, 2, r);

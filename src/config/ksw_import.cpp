@@ -44,33 +44,6 @@ void importSystem(KswImport& k) {
     in.textKey("UserPassword", item::UserPassword, 16, g::UserPassword);
 }
 
-// "address/netmask", or empty for an entry not in use.
-void importAccessList(KswImport& k) {
-    KswReader& in = k.in;
-    in.number("Enable_AccessIp", item::AccessIpEnable, 0, 1, g::AccessibleIp);
-    for (int i = 1; i <= 10; ++i) {
-        const auto value = in.token(key("AccessIp", i));
-        if (!value) continue;
-        uint32_t ip = 0, mask = 0;
-        if (!value->empty()) {
-            const size_t slash = value->find('/');
-            const std::string_view text(*value);
-            const auto a = KswReader::addressIn(text.substr(0, slash), AddressRule::Host);
-            const auto m = slash == std::string::npos ? std::nullopt
-                                                      : KswReader::addressIn(text.substr(slash + 1), AddressRule::Quad);
-            if (!a || !m || *a == 0) {
-                in.fail(g::AccessibleIp);
-                continue;
-            }
-            ip = *a;
-            mask = *m;
-        }
-        in.set(item::accessIp(i), ip);
-        in.set(item::accessNetmask(i), mask);
-        in.touched(g::AccessibleIp);
-    }
-}
-
 void importPorts(KswImport& k) {
     for (int p = 1; p <= 8; ++p) {
         k.in.number(key("Port", p, "_Enable"), item::portSetting(p, 0), 0, 1, g::Port);
@@ -113,24 +86,7 @@ void importTrunksAndSnmp(KswImport& k) {
     KswReader& in = k.in;
     for (int p = 1; p <= 8; ++p) in.number(key("Port", p, "_SetToTrunk"), item::trunkGroup(p), 0, 4, g::PortTrunking);
     if (!in.failed() && !trunkGroupsConsistent(in, item::trunkGroup, 8)) in.fail(g::PortTrunking);
-    in.number("SNMPVERSION", item::SnmpVersion, 0, 2, g::Snmp);
-    in.textKey("V1_V2c_RCommunity", item::SnmpReadCommunity, 30, g::Snmp);
-    in.textKey("V1_V2c_RWCommunity", item::SnmpWriteCommunity, 30, g::Snmp);
-    in.number("Admin_AuthType", item::SnmpAdminAuth, 0, 2, g::Snmp);
-    in.number("Admin_ADEEnable", item::SnmpAdminEncrypt, 0, 1, g::Snmp);
-    in.textKey("Admin_DataEncryption", item::SnmpAdminKey, 30, g::Snmp);
-    in.number("User_AuthType", item::SnmpUserAuth, 0, 2, g::Snmp);
-    in.number("User_ADEEnable", item::SnmpUserEncrypt, 0, 1, g::Snmp);
-    in.textKey("User_DataEncryption", item::SnmpUserKey, 30, g::Snmp);
-    in.textKey("TRAP", item::SnmpTrapServer, 30, g::Snmp);
-    in.textKey("TRAP_Community", item::SnmpTrapCommunity, 30, g::Snmp);
-}
-
-void importTime(KswImport& k) {
-    k.in.number("TimeZone", item::TimeZone, 0, kTimeZones - 1, g::Time);
-    k.in.textKey("1stTimeSrv", item::TimeServer1, 30, g::Time);
-    k.in.textKey("2ndTimeSrv", item::TimeServer2, 30, g::Time);
-    k.in.number("QueryTimePeriod", item::TimeQueryPeriod, 1, 9999, g::Time);
+    importSnmpKeys(in, "TRAP");
 }
 
 void importRedundancy(KswImport& k) {
@@ -144,18 +100,7 @@ void importRedundancy(KswImport& k) {
     in.number("Coupling", item::CouplingEnable, 0, 1, r);
     in.number("CouplingPort", item::CouplingPort, 1, lastPort, r);
     in.number("ControlPort", item::ControlPort, 1, lastPort, r);
-    if (const auto value = in.token("BridgeId")) {
-        const auto id = KswReader::decimalIn(*value, 0, 61440);
-        if (id && *id % 4096 == 0) {
-            in.set(item::BridgeId, *id);
-            in.touched(r);
-        } else {
-            in.fail(r);
-        }
-    }
-    in.number("HelloTime", item::HelloTime, 0, 10, r);
-    in.number("MaxAge", item::MaxAge, 6, 40, r);
-    in.number("Forwarding", item::ForwardDelay, 4, 30, r);
+    importSpanningTreeTimes(in);
     for (int p = 1; p <= k.stpPorts(); ++p) {
         in.number(key("STP_EN", p), item::stpEnable(p), 0, 1, r);
         in.number(key("Port_ID", p), item::stpPortId(p), 0, 15, r);
@@ -261,11 +206,7 @@ void importPortLock(KswImport& k, const std::set<int>& unicastPorts) {
 void importEmailWarning(KswImport& k) {
     KswReader& in = k.in;
     const uint32_t e = g::EmailWarning;
-    in.textKey("SMTPServer", item::MailServer, 30, e);
-    in.textKey("SMTPAccount", item::SmtpAccount, 45, e);
-    in.textKey("SMTPPassword", item::SmtpPassword, 45, e);
-    const char* addresses[] = {"1st_e-mail_address", "2nd_e-mail_address", "3rd_e-mail_address", "4th_e-mail_address"};
-    for (int a = 1; a <= 4; ++a) in.textKey(addresses[a - 1], item::emailAddress(a), 30, e);
+    importMailAccounts(in);
     in.hex("SystemEvents", item::SystemEvents, 0x10000, e);
     for (int p = 1; p <= 8; ++p) {
         in.hex(key("PortEvents_", p), item::emailPortEvents(p), k.row1 ? 0xFF : 7, e);
@@ -277,12 +218,7 @@ void importEmailWarning(KswImport& k) {
 void importRelayWarning(KswImport& k) {
     KswReader& in = k.in;
     const uint32_t r = g::RelayAlarm;
-    in.number("Relay1Override", item::relayOverride(1), 0, 1, r);
-    in.number("Relay2Override", item::relayOverride(2), 0, 1, r);
-    in.number("Power_Input_1_failure(On->Off)", item::relayPower(1), 0, 2, r);
-    in.number("Power_Input_2_failure(On->Off)", item::relayPower(2), 0, 2, r);
-    const char* di[] = {"RW_DI1_N2F", "RW_DI1_F2N", "RW_DI2_N2F", "RW_DI2_F2N"};
-    for (int d = 1; d <= 4; ++d) in.number(di[d - 1], item::relayDi(d), 0, 2, r);
+    importRelaySystemKeys(in);
     for (int p = 1; p <= 8; ++p) {
         if (k.row1)
             in.hex(key("PortLink_", p), item::relayLink(p), 0xFF, r);
@@ -332,11 +268,11 @@ uint32_t importKswFile(const ConfigGeneration& row, DeviceRecord&, std::span<uin
     KswListImport lists(k.in, KswListImport::kswRows());
     if (row1) lists.clearVlanTable();
     importSystem(k);
-    importAccessList(k);
+    importAccessList(k.in, "AccessIp");
     importPorts(k);
     importNetwork(k);
     importTrunksAndSnmp(k);
-    importTime(k);
+    importTimeKeys(k.in);
     importRedundancy(k);
     importQos(k);
     importVlans(k, lists);

@@ -1,6 +1,9 @@
 #include "config/ksw_reader.h"
 
 #include "common/net_text.h"
+#include "config/import_errors.h"
+#include "config/ksw_format.h"
+#include "config/ksw_items.h"
 #include "config/value_parse.h"
 
 namespace ksw {
@@ -90,6 +93,90 @@ void KswReader::address(std::string_view key, int id, AddressRule rule, uint32_t
     const auto ip = addressIn(*value, rule);
     if (!ip) return fail(group);
     if (row_.setItem(id, block_, *ip)) touched(group);
+}
+
+void importAccessList(KswReader& in, const std::string& prefix) {
+    const uint32_t group = import_group::AccessibleIp;
+    in.number("Enable_AccessIp", item::AccessIpEnable, 0, 1, group);
+    for (int i = 1; i <= 10; ++i) {
+        const auto value = in.token(prefix + std::to_string(i));
+        if (!value) continue;
+        uint32_t ip = 0, mask = 0;
+        if (!value->empty()) {
+            const std::string_view text(*value);
+            const size_t slash = text.find('/');
+            const auto a = KswReader::addressIn(text.substr(0, slash), AddressRule::Host);
+            const auto m = slash == std::string_view::npos ? std::nullopt
+                                                           : KswReader::addressIn(text.substr(slash + 1), AddressRule::Quad);
+            if (!a || !m || *a == 0) {
+                in.fail(group);
+                continue;
+            }
+            ip = *a;
+            mask = *m;
+        }
+        in.set(item::accessIp(i), ip);
+        in.set(item::accessNetmask(i), mask);
+        in.touched(group);
+    }
+}
+
+void importSnmpKeys(KswReader& in, const char* trapKey) {
+    const uint32_t group = import_group::Snmp;
+    in.number("SNMPVERSION", item::SnmpVersion, 0, 2, group);
+    in.textKey("V1_V2c_RCommunity", item::SnmpReadCommunity, 30, group);
+    in.textKey("V1_V2c_RWCommunity", item::SnmpWriteCommunity, 30, group);
+    in.number("Admin_AuthType", item::SnmpAdminAuth, 0, 2, group);
+    in.number("Admin_ADEEnable", item::SnmpAdminEncrypt, 0, 1, group);
+    in.textKey("Admin_DataEncryption", item::SnmpAdminKey, 30, group);
+    in.number("User_AuthType", item::SnmpUserAuth, 0, 2, group);
+    in.number("User_ADEEnable", item::SnmpUserEncrypt, 0, 1, group);
+    in.textKey("User_DataEncryption", item::SnmpUserKey, 30, group);
+    in.textKey(trapKey, item::SnmpTrapServer, 30, group);
+    in.textKey("TRAP_Community", item::SnmpTrapCommunity, 30, group);
+}
+
+void importTimeKeys(KswReader& in) {
+    const uint32_t group = import_group::Time;
+    in.number("TimeZone", item::TimeZone, 0, kTimeZones - 1, group);
+    in.textKey("1stTimeSrv", item::TimeServer1, 30, group);
+    in.textKey("2ndTimeSrv", item::TimeServer2, 30, group);
+    in.number("QueryTimePeriod", item::TimeQueryPeriod, 1, 9999, group);
+}
+
+void importSpanningTreeTimes(KswReader& in) {
+    const uint32_t group = import_group::CommRedundancy;
+    if (const auto value = in.token("BridgeId")) {
+        const auto id = KswReader::decimalIn(*value, 0, 61440);
+        if (id && *id % 4096 == 0) {
+            in.set(item::BridgeId, *id);
+            in.touched(group);
+        } else {
+            in.fail(group);
+        }
+    }
+    in.number("HelloTime", item::HelloTime, 0, 10, group);
+    in.number("MaxAge", item::MaxAge, 6, 40, group);
+    in.number("Forwarding", item::ForwardDelay, 4, 30, group);
+}
+
+void importMailAccounts(KswReader& in) {
+    const uint32_t group = import_group::EmailWarning;
+    in.textKey("SMTPServer", item::MailServer, 30, group);
+    in.textKey("SMTPAccount", item::SmtpAccount, 45, group);
+    in.textKey("SMTPPassword", item::SmtpPassword, 45, group);
+    const char* addresses[] = {"1st_e-mail_address", "2nd_e-mail_address", "3rd_e-mail_address", "4th_e-mail_address"};
+    for (int a = 1; a <= 4; ++a) in.textKey(addresses[a - 1], item::emailAddress(a), 30, group);
+}
+
+void importRelaySystemKeys(KswReader& in) {
+    const uint32_t group = import_group::RelayAlarm;
+    in.number("Relay1Override", item::relayOverride(1), 0, 1, group);
+    in.number("Relay2Override", item::relayOverride(2), 0, 1, group);
+    in.number("Power_Input_1_failure(On->Off)", item::relayPower(1), 0, 2, group);
+    in.number("Power_Input_2_failure(On->Off)", item::relayPower(2), 0, 2, group);
+    const char* di[] = {"RW_DI1_N2F", "RW_DI1_F2N", "RW_DI2_N2F", "RW_DI2_F2N"};
+    for (int d = 1; d <= 4; ++d) in.number(di[d - 1], item::relayDi(d), 0, 2, group);
 }
 
 std::optional<uint32_t> digitsIn(std::string_view text, int64_t min, int64_t max) {

@@ -72,6 +72,20 @@ private:
     uint32_t error_ = 0;
 };
 
+// Keys the KSW-508/QLB and KSW-726 files share, read with the same tests.
+// Enable_AccessIp and the ten "address/netmask" entries (empty: entry not in use), keys
+// prefix + 1 ... prefix + 10.
+void importAccessList(KswReader& in, const std::string& prefix);
+// SNMP version, communities, version 3 settings, trap server (under trapKey) and community.
+void importSnmpKeys(KswReader& in, const char* trapKey);
+void importTimeKeys(KswReader& in);
+// BridgeId (a multiple of 4096) and the three spanning-tree times.
+void importSpanningTreeTimes(KswReader& in);
+// SMTP server, account and password, the four e-mail addresses.
+void importMailAccounts(KswReader& in);
+// Relay overrides, power inputs and digital inputs.
+void importRelaySystemKeys(KswReader& in);
+
 // A number of decimal digits only (blanks around it allowed) within [min, max].
 std::optional<uint32_t> digitsIn(std::string_view text, int64_t min, int64_t max);
 
