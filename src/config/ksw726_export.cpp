@@ -40,7 +40,6 @@ struct Ksw726Export {
         const std::string line = "# " + std::string(name) + std::string(48 - std::string_view(name).size(), ' ') + "#";
         w().box(51, {line.c_str()});
     }
-    void doc(const char* setting, Legend values = {}) { w().bracketed(keyOf(setting), captionOf(setting), values); }
     void textKey(const char* key, const char* caption, int id, const char* tabs = "\t\t") {
         w().bracketed(key, caption);
         out.put("%s%s%s\n\n", key, tabs, text(id).c_str());

@@ -26,6 +26,8 @@ namespace fs = std::filesystem;
 
 const char* const kLx = "02:00:00:00:86:20";
 const char* const kKsw = "02:00:00:00:86:30";
+const char* const kKsw726 = "02:00:00:00:86:40";
+const char* const kQlb = "02:00:00:00:86:50";
 
 class ConfigCommandsLab : public ::testing::Test {
 protected:
@@ -34,10 +36,14 @@ protected:
         lab::Plan plan = lab::Plan::twoLans();
         plan.addDevice(0, lab::addr("192.0.2.20"), *parseMac(kLx));
         plan.addDevice(0, lab::addr("192.0.2.30"), *parseMac(kKsw));
+        plan.addDevice(1, lab::addr("198.51.100.40"), *parseMac(kKsw726));
+        plan.addDevice(0, lab::addr("192.0.2.50"), *parseMac(kQlb));
         lab_ = std::make_unique<lab::Lab>(plan);
         KSW_ASSERT_LAB_OK(*lab_);
         addDevice(0, 0x6008, firmwareWord(1, 4, 1), 0);
         addDevice(1, 0x3508, firmwareWord(2, 1, 0), 1);
+        addDevice(2, 0x0726, firmwareWord(1, 0, 0), 0, {0, 2, 6});  // modules 1, 3 and G-1
+        addDevice(3, 0x2528, firmwareWord(1, 2, 0), 0);
         ASSERT_TRUE(simulator_.start());
         dir_ = fs::path(::testing::TempDir()) / ("kswcfg-cmdlab-" + std::to_string(::getpid()));
         fs::create_directories(dir_);
@@ -46,7 +52,7 @@ protected:
         if (!dir_.empty()) fs::remove_all(dir_);
     }
 
-    void addDevice(size_t index, uint16_t modelId, uint32_t firmware, int protocol) {
+    void addDevice(size_t index, uint16_t modelId, uint32_t firmware, int protocol, std::vector<size_t> modules = {}) {
         SimDeviceConfig config;
         config.modelId = modelId;
         config.serialNo = 77;
@@ -60,6 +66,8 @@ protected:
         config.adminPassword = "secret";
         config.flags = 1;
         config.netns = lab_->device(index).netns;
+        for (size_t slot : modules) config.modules[slot] = {true, "KSW-M4TX", "4 x 10/100BASE-TX"};
+        if (index == 2) config.gateway = *parseIp("198.51.100.254");
         std::string error;
         ASSERT_TRUE(simulator_.addDevice(config, &error)) << error;
     }
@@ -128,10 +136,34 @@ TEST_F(ConfigCommandsLab, ExportThenImportWithAndWithoutYes) {
     EXPECT_EQ(messages_.messages().back().text, "Model type mismatch !");
 }
 
+// A KSW-726 outside the first LAN exports the keys of its fitted modules only; a KSW-508/QLB
+// file without VLAN keys imports with a warning that every VLAN goes.
+TEST_F(ConfigCommandsLab, Ksw726ExportAndQlbVlanWarning) {
+    const std::string file = (dir_ / "726.ini").string();
+    ASSERT_EQ(run(runExportCommand, select("export", {file}, kKsw726)), 0) << err_;
+    std::ifstream in(file, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(text.find("\r\nModelName\tKSW-726\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\nPort_3-4_EN\t\t1\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\nSTP_EN_G-1\t\t1\r\n"), std::string::npos);
+    EXPECT_EQ(text.find("_2-1"), std::string::npos);  // no module 2
+    EXPECT_EQ(text.find("_G-2"), std::string::npos);  // no second gigabit port
+
+    const std::string minimal = (dir_ / "name.ini").string();
+    std::ofstream(minimal, std::ios::binary)
+        << "[Kestrelwire Server Configuration File]\r\n# Model Name\r\nModelName\tQLB-6Tx-2SSC\r\nSwitchName\tspare\r\n";
+    ASSERT_EQ(run(runImportCommand, select("import", {minimal}, kQlb)), 0) << err_;
+    ASSERT_FALSE(messages_.messages().empty());
+    EXPECT_EQ(messages_.messages().front().text,
+              std::string("The configuration file holds no VLAN settings: importing it removes every VLAN of "
+                          "QLB-6Tx-2SSC (") + kQlb + ").");
+    EXPECT_EQ(simulator_.device(3).name, "spare");
+}
+
 TEST_F(ConfigCommandsLab, UsageErrors) {
     EXPECT_EQ(run(runExportCommand, select("export", {}, kLx)), 2);
-    EXPECT_EQ(run(runExportCommand, select("export", {"a.ini"}, nullptr)), 1);  // two devices found
-    EXPECT_NE(err_.find("2 devices selected"), std::string::npos) << err_;
+    EXPECT_EQ(run(runExportCommand, select("export", {"a.ini"}, nullptr)), 1);  // four devices found
+    EXPECT_NE(err_.find("4 devices selected"), std::string::npos) << err_;
     EXPECT_EQ(run(runImportCommand, select("import", {(dir_ / "missing.ini").string()}, kLx)), 2);
 }
 
