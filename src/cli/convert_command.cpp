@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <optional>
 
@@ -97,6 +99,15 @@ private:
 
 bool isTerminal(const std::ostream& err) { return &err == &std::cerr && ::isatty(STDERR_FILENO); }
 
+// Why an input could not be read, for the line that says it was not converted.
+std::string inputProblem(int error) {
+    switch (error) {
+        case EINVAL: return "it is not a regular file";
+        case EISDIR: return "it is a folder";
+        default: return std::strerror(error);
+    }
+}
+
 }  // namespace
 
 int runConvertCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -120,17 +131,44 @@ int runConvertCommand(const std::vector<std::string>& args, std::ostream& out, s
     if (isTerminal(err)) converter.setProgress([&bar](uint64_t done, uint64_t total) { bar.show(done, total); });
 
     int status = 0;
+    int converted = 0;
     for (const auto& file : parsed->files) {
-        const ConvertResult result = converter.convert(file);
-        bar.end();
-        if (result.status == ConvertStatus::Converted) {
-            out << result.outputPath << '\n';
-        } else if (result.status == ConvertStatus::NoStreams) {
-            err << file << ": no video or audio data, no AVI written\n";
-        } else {
-            err << file << ": not converted\n";
+        ConvertResult result;
+        try {
+            result = converter.convert(file);
+        } catch (const std::exception& e) {
+            // Out of memory on a huge file: that file fails, the others are still converted.
+            err << file << ": not converted: " << e.what() << '\n';
             status = 1;
+            continue;
         }
+        bar.end();
+        switch (result.status) {
+            case ConvertStatus::Converted:
+                out << result.outputPath << '\n';
+                ++converted;
+                break;
+            case ConvertStatus::NoStreams:
+                err << file << ": no video or audio data, no AVI written\n";
+                break;
+            case ConvertStatus::InputError:
+                // A read error during the conversion has been told already.
+                err << file << ": not converted";
+                if (result.inputError != 0) err << ": " << inputProblem(result.inputError);
+                err << '\n';
+                status = 1;
+                break;
+            case ConvertStatus::NoMatchingStream:
+            case ConvertStatus::OutputError:
+                err << file << ": not converted\n";
+                status = 1;
+                break;
+        }
+    }
+    if (status == 0 && converted == 0) {
+        // Success would claim AVI files that do not exist.
+        err << "kswcfg convert: nothing converted: no file held video or audio data\n";
+        status = 1;
     }
     return status;
 }

@@ -1,0 +1,150 @@
+#include "platform/safe_file.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+namespace ksw {
+
+namespace {
+
+// Six letters or digits from the kernel's random source: names nobody can guess ahead.
+std::string randomTag() {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    uint8_t bytes[6] = {};
+    if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+        // No random source: the clock still differs between attempts, and O_EXCL keeps it safe.
+        uint64_t t = static_cast<uint64_t>(::clock()) ^ (static_cast<uint64_t>(::getpid()) << 20);
+        for (uint8_t& b : bytes) b = static_cast<uint8_t>(t >>= 5);
+    }
+    std::string tag;
+    for (uint8_t b : bytes) tag += kLetters[b % (sizeof kLetters - 1)];
+    return tag;
+}
+
+// Makes the rename itself durable: the folder's entry is flushed too. Best effort.
+void syncFolder(const std::filesystem::path& file) {
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+bool SafeFile::create(const std::filesystem::path& destination, mode_t mode) {
+    discard();
+    destination_ = destination;
+    error_ = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tempPath_ = destination;
+        tempPath_ += "." + randomTag() + ".part";
+        fd_ = ::open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd_ >= 0) break;
+        if (errno != EEXIST) break;
+    }
+    if (fd_ < 0) {
+        error_ = errno;
+        tempPath_.clear();
+        return false;
+    }
+    struct stat existing {};
+    struct stat created {};
+    if (::stat(destination.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) && ::fstat(fd_, &created) == 0) {
+        const mode_t kept = created.st_mode & existing.st_mode & 07777;
+        if (kept != (created.st_mode & 07777) && ::fchmod(fd_, kept) != 0) return fail();
+    }
+    return true;
+}
+
+bool SafeFile::write(std::span<const uint8_t> bytes) {
+    if (fd_ < 0) return false;
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error_ = n < 0 ? errno : EIO;
+            return false;
+        }
+        bytes = bytes.subspan(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+bool SafeFile::write(std::string_view text) {
+    return write(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+bool SafeFile::commit() {
+    if (fd_ < 0) return false;
+    if (error_ != 0) return fail();
+    if (::fsync(fd_) != 0) return fail();
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) {
+        error_ = errno;
+        ::unlink(tempPath_.c_str());
+        return false;
+    }
+    if (std::rename(tempPath_.c_str(), destination_.c_str()) != 0) {
+        error_ = errno;
+        ::unlink(tempPath_.c_str());
+        return false;
+    }
+    syncFolder(destination_);
+    tempPath_.clear();
+    return true;
+}
+
+void SafeFile::discard() {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    fd_ = -1;
+    ::unlink(tempPath_.c_str());
+    tempPath_.clear();
+}
+
+bool SafeFile::fail() {
+    if (error_ == 0) error_ = errno != 0 ? errno : EIO;
+    const int kept = error_;
+    discard();
+    error_ = kept;
+    return false;
+}
+
+bool writeFileSafely(const std::filesystem::path& destination, std::string_view content, mode_t mode, int* error) {
+    SafeFile file;
+    const bool ok = file.create(destination, mode) && file.write(content) && file.commit();
+    if (!ok && error) *error = file.error();
+    return ok;
+}
+
+int openRegularFile(const std::filesystem::path& path, uint64_t maxSize) {
+    // O_NONBLOCK: opening a FIFO without a writer must not wait for one.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st {};
+    int why = 0;
+    if (::fstat(fd, &st) != 0)
+        why = errno;
+    else if (S_ISDIR(st.st_mode))
+        why = EISDIR;
+    else if (!S_ISREG(st.st_mode))
+        why = EINVAL;
+    else if (static_cast<uint64_t>(st.st_size) > maxSize)
+        why = EFBIG;
+    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        why = errno;
+    if (why == 0) return fd;
+    ::close(fd);
+    errno = why;
+    return -1;
+}
+
+}  // namespace ksw
