@@ -2,13 +2,12 @@
 
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <iostream>
 #include <optional>
 
 #include "convert/pes_to_avi_converter.h"
 #include "platform/notifier.h"
+#include "platform/safe_file.h"
 
 namespace ksw::cli {
 
@@ -99,15 +98,6 @@ private:
 
 bool isTerminal(const std::ostream& err) { return &err == &std::cerr && ::isatty(STDERR_FILENO); }
 
-// Why an input could not be read, for the line that says it was not converted.
-std::string inputProblem(int error) {
-    switch (error) {
-        case EINVAL: return "it is not a regular file";
-        case EISDIR: return "it is a folder";
-        default: return std::strerror(error);
-    }
-}
-
 }  // namespace
 
 int runConvertCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -154,7 +144,7 @@ int runConvertCommand(const std::vector<std::string>& args, std::ostream& out, s
             case ConvertStatus::InputError:
                 // A read error during the conversion has been told already.
                 err << file << ": not converted";
-                if (result.inputError != 0) err << ": " << inputProblem(result.inputError);
+                if (result.inputError != 0) err << ": " << inputProblemText(result.inputError);
                 err << '\n';
                 status = 1;
                 break;

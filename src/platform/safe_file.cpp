@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace ksw {
@@ -42,6 +44,16 @@ bool SafeFile::create(const std::filesystem::path& destination, mode_t mode) {
     discard();
     destination_ = destination;
     error_ = 0;
+    struct stat existing {};
+    const bool exists = ::stat(destination.c_str(), &existing) == 0;
+    if (exists && !S_ISREG(existing.st_mode)) {
+        error_ = S_ISDIR(existing.st_mode) ? EISDIR : EINVAL;
+        return false;
+    }
+    if (exists && ::access(destination.c_str(), W_OK) != 0) {
+        error_ = errno;
+        return false;
+    }
     for (int attempt = 0; attempt < 100; ++attempt) {
         tempPath_ = destination;
         tempPath_ += "." + randomTag() + ".part";
@@ -54,9 +66,8 @@ bool SafeFile::create(const std::filesystem::path& destination, mode_t mode) {
         tempPath_.clear();
         return false;
     }
-    struct stat existing {};
     struct stat created {};
-    if (::stat(destination.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) && ::fstat(fd_, &created) == 0) {
+    if (exists && ::fstat(fd_, &created) == 0) {
         const mode_t kept = created.st_mode & existing.st_mode & 07777;
         if (kept != (created.st_mode & 07777) && ::fchmod(fd_, kept) != 0) return fail();
     }
@@ -145,6 +156,36 @@ int openRegularFile(const std::filesystem::path& path, uint64_t maxSize) {
     ::close(fd);
     errno = why;
     return -1;
+}
+
+std::string inputProblemText(int error) {
+    switch (error) {
+        case EINVAL: return "it is not a regular file";
+        case EISDIR: return "it is a folder";
+        case EFBIG: return "it is too large";
+        default: return std::strerror(error);
+    }
+}
+
+int readRegularFile(const std::filesystem::path& path, uint64_t maxSize, std::string& content, size_t upTo) {
+    content.clear();
+    const int fd = openRegularFile(path, maxSize);
+    if (fd < 0) return errno;
+    // One byte more than allowed shows a file that grew past maxSize since it was opened.
+    const uint64_t want = std::min<uint64_t>(upTo, maxSize == UINT64_MAX ? maxSize : maxSize + 1);
+    int error = 0;
+    char buffer[64 << 10];
+    while (content.size() < want) {
+        const ssize_t n = ::read(fd, buffer, std::min<uint64_t>(sizeof buffer, want - content.size()));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error = errno;
+        if (n <= 0) break;
+        content.append(buffer, static_cast<size_t>(n));
+    }
+    if (error == 0 && content.size() > maxSize) error = EFBIG;
+    ::close(fd);
+    if (error != 0) content.clear();
+    return error;
 }
 
 }  // namespace ksw

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace ksw {
@@ -28,7 +29,9 @@ public:
 
     // Creates the temporary file beside destination with `mode` (less the umask). When the
     // destination exists, the new file gets no permission the old one lacks: an operator who
-    // made a file private keeps it private. False, with error() set, when no file was made.
+    // made a file private keeps it private. A destination that exists but is no regular file,
+    // or that the caller may not write, is never replaced (EISDIR, EINVAL, EACCES). False,
+    // with error() set, when no file was made.
     bool create(const std::filesystem::path& destination, mode_t mode);
 
     // The open temporary file, or -1. Writers that need positioned writes use it directly.
@@ -66,5 +69,15 @@ bool writeFileSafely(const std::filesystem::path& destination, std::string_view 
 // device; -1 with errno set otherwise (EINVAL for anything that is not a regular file, EFBIG
 // when it is larger than maxSize). The descriptor is blocking again once returned.
 int openRegularFile(const std::filesystem::path& path, uint64_t maxSize = UINT64_MAX);
+
+// Why an input could not be opened, for the operator: "it is not a regular file", "it is a
+// folder", "it is too large", or the system's text for the errno.
+std::string inputProblemText(int error);
+
+// Reads the first `upTo` bytes (all of it by default) of a regular file of at most maxSize
+// bytes into content. 0, or the errno of what failed (those of openRegularFile; EFBIG also
+// when the file grows past maxSize while it is read).
+int readRegularFile(const std::filesystem::path& path, uint64_t maxSize, std::string& content,
+                    size_t upTo = SIZE_MAX);
 
 }  // namespace ksw

@@ -26,28 +26,12 @@ std::string trim(const std::string& s) {
 // Section and key names compare without case, as profile files do.
 bool sameName(const std::string& a, const std::string& b) { return ::strcasecmp(a.c_str(), b.c_str()) == 0; }
 
-// The file's text; nothing when it exists but cannot be read as a settings file.
+// The file's text; nothing when it is missing (missing set) or cannot be read as a settings file.
 std::optional<std::string> readText(const std::filesystem::path& path, bool& missing) {
-    missing = false;
-    const int fd = openRegularFile(path, kMaxSettingsFile);
-    if (fd < 0) {
-        missing = errno == ENOENT;
-        return std::nullopt;
-    }
     std::string text;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        text.append(buffer, static_cast<size_t>(n));
-        if (text.size() > kMaxSettingsFile) break;
-    }
-    ::close(fd);
+    const int error = readRegularFile(path, kMaxSettingsFile, text);
+    missing = error == ENOENT;
+    if (error != 0) return std::nullopt;
     return text;
 }
 

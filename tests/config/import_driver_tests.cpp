@@ -3,8 +3,13 @@
 // into simulated switches over the real channel.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 
 #include "cfgfile_test_support.h"
+#include "config/transfer/config_transfer.h"
 #include "config/transfer/import_driver.h"
 #include "platform/notifier.h"
 
@@ -182,6 +187,49 @@ TEST_F(Driver, ImportsIntoSimulatedSwitches) {
     ext.runToEnd();
     EXPECT_EQ(texts(ext), (std::vector<std::string>{"Import Fail"}));
     EXPECT_EQ(said().back(), "The port trunking function of the Configuration File has invaild settings !");
+}
+
+// Files that are no configuration file stop the run at once with what is wrong with them:
+// nothing waits on a FIFO, nothing reads a device or a huge file, nothing throws.
+TEST_F(Driver, HostileFilesStopTheRunAtOnceWithTheReason) {
+    fs::create_directory(dir_ / "folder.ini");
+    ASSERT_EQ(::mkfifo((dir_ / "fifo.ini").c_str(), 0600), 0);
+    writeFile(dir_ / "huge.ini", kHeader);
+    fs::resize_file(dir_ / "huge.ini", kMaxConfigFileSize + 1);
+    writeFile(dir_ / "recording.ini", std::string(100, 'x'));
+    fs::resize_file(dir_ / "recording.ini", 3 << 20);  // no header, within the cap
+    const struct {
+        fs::path path;
+        std::string reason;  // empty: the format error
+    } cases[] = {
+        {dir_ / "folder.ini", "it is a folder"},
+        {dir_ / "fifo.ini", "it is not a regular file"},
+        {"/dev/zero", "it is not a regular file"},
+        {dir_ / "huge.ini", "it is larger than a configuration file can be (4 MiB)"},
+        {dir_ / "missing.ini", "No such file or directory"},
+        {dir_ / "recording.ini", ""},
+    };
+    for (const auto& c : cases) {
+        messages_.clear();
+        const auto start = std::chrono::steady_clock::now();
+        ImportDriver driver(c.path, {device(0x6008, "192.0.2.10")}, prompts_, ops_);
+        driver.runToEnd();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << c.path;
+        EXPECT_TRUE(driver.stoppedByFormatError()) << c.path;
+        EXPECT_EQ(texts(driver), std::vector<std::string>{"Wait.."});
+        const std::string expected = c.reason.empty() ? "File format error."
+                                                      : "Can not open configuration file " + c.path.string() + ": " + c.reason;
+        EXPECT_EQ(said(), std::vector<std::string>{expected});
+    }
+    EXPECT_TRUE(ops_.calls.empty());
+
+    // The same files given straight to the import: refused before the switch is contacted.
+    for (const auto& c : cases) {
+        DeviceRecord entry = device(0x6008, "127.86.99.1");
+        entry.firmwareVersion = firmwareWord(1, 4, 1);
+        DeviceRecord copy = entry;
+        EXPECT_EQ(importConfiguration(entry, copy, c.path, quickTimeouts()), kFileError) << c.path;
+    }
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ TEST(SafeFile, ModeOfNewAndReplacedFiles) {
         mode_t expected;
     } cases[] = {
         {-1, 0600, 0600},  {-1, 0666, 0644},  {0644, 0600, 0600},
-        {0600, 0666, 0600}, {0640, 0644, 0640}, {0400, 0600, 0400},
+        {0600, 0666, 0600}, {0640, 0644, 0640}, {0604, 0666, 0604},
     };
     for (const Case& c : cases) {
         TempFolder dir;
@@ -87,7 +87,7 @@ TEST(SafeFile, FailuresLeaveNoTemporaryFile) {
     }
     EXPECT_TRUE(dir.names().empty());
 
-    // The rename cannot replace a folder.
+    // A folder is never replaced.
     std::filesystem::create_directory(dir / "folder");
     int error = 0;
     EXPECT_FALSE(writeFileSafely(dir / "folder", "x", 0600, &error));

@@ -82,12 +82,13 @@ void ImportDriver::importVideoServer(ImportEntry& entry) {
 }
 
 void ImportDriver::importSwitch(ImportEntry& entry) {
-    ImportPreview preview = previewImportFile(entry.device, entry.path);
-    if (preview.outcome == PreviewOutcome::FormatError) {
+    const ImportFile file = readImportFile(entry.path);
+    ImportPreview preview = previewImport(entry.device, file.content);
+    if (file.problem != ImportFile::Problem::None || preview.outcome == PreviewOutcome::FormatError) {
         // The rest of the run would meet the same file: it stops here, this entry included.
         entry.state = ImportState::Waiting;
         formatError_ = true;
-        notifyError("File format error.");
+        notifyError(file.problem == ImportFile::Problem::None ? "File format error." : file.message);
         return;
     }
     if (preview.outcome == PreviewOutcome::ModelMismatch) {
