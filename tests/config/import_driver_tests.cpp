@@ -47,6 +47,7 @@ struct ScriptedPrompts : ImportPrompts {
 
 // Records the device operations; imports answer with `result`.
 struct RecordingOperations : ImportOperations {
+    static constexpr int kThrow = 99;  // importSwitch throws, as when memory runs out
     int result = 0;
     std::vector<std::string> calls;
     std::vector<DeviceRecord> copies;
@@ -55,6 +56,7 @@ struct RecordingOperations : ImportOperations {
     void unpinPath(const DeviceRecord& d) override { calls.push_back("unpin " + formatIp(d.ipAddr)); }
     int importSwitch(const DeviceRecord& entry, DeviceRecord& copy, const fs::path&) override {
         calls.push_back("import " + formatIp(entry.ipAddr));
+        if (result == kThrow) throw std::bad_alloc();
         copies.push_back(copy);
         return result;
     }
@@ -187,6 +189,19 @@ TEST_F(Driver, ImportsIntoSimulatedSwitches) {
     ext.runToEnd();
     EXPECT_EQ(texts(ext), (std::vector<std::string>{"Import Fail"}));
     EXPECT_EQ(said().back(), "The port trunking function of the Configuration File has invaild settings !");
+}
+
+// The dialog's timer drives the run: a failure that throws fails that device and the run goes on.
+TEST_F(Driver, AnExceptionFailsThatDeviceOnly) {
+    ops_.result = RecordingOperations::kThrow;
+    const auto path = file(kHeader + "ModelName\tKSW-508\r\n");
+    ImportDriver driver(path, {device(0x0508, "192.0.2.10"), device(0x0508, "192.0.2.11")}, prompts_, ops_);
+    EXPECT_NO_THROW(driver.runToEnd());
+    EXPECT_EQ(texts(driver), (std::vector<std::string>{"Import Fail", "Import Fail"}));
+    EXPECT_EQ(said(), (std::vector<std::string>{"Import Process Fail: std::bad_alloc", "Import Process Fail: std::bad_alloc"}));
+    EXPECT_TRUE(driver.okEnabled());
+    EXPECT_EQ(ops_.calls, (std::vector<std::string>{"pin 192.0.2.10", "import 192.0.2.10", "unpin 192.0.2.10",
+                                                    "pin 192.0.2.11", "import 192.0.2.11", "unpin 192.0.2.11"}));
 }
 
 // Files that are no configuration file stop the run at once with what is wrong with them:
