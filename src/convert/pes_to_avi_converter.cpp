@@ -112,6 +112,7 @@ ConvertResult PesToAviConverter::convert(const std::string& inputPath) {
     }
     PassResult pass = convertPass(in, h264, info, h264 ? Known::WholeFile : Known::FileStart, meter, result);
     if (pass.writeAgain) {
+        // The whole file holds streams its start did not show: written again with those.
         meter.nextPass();
         pass = convertPass(in, h264, pass.wholeFile, Known::WholeFile, meter, result);
     }
