@@ -1,8 +1,8 @@
 // libFuzzer target: the answer to the information query (86, 98, 178 and the KSW-726's 1186
 // bytes), applied to the record a search makes of a simulated device. The first byte chooses
-// the device (short-answer switch, long-answer switch, KSW-726) and whether the answer's own
-// sequence number is the query's. A refused answer leaves the record as it was; an accepted
-// one leaves a record the information view can lay out.
+// the device (short-answer switch, long-answer switch, KSW-726, LX6008) and whether the
+// answer is shaped as one to this query. A refused answer leaves the record as it was; an
+// accepted one leaves a record the information view can lay out.
 
 #include <cstdint>
 #include <cstring>
@@ -51,12 +51,22 @@ const DeviceRecord& device(uint8_t choice) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::InputReader in(data, size);
     const uint8_t choice = in.byte();
-    const auto answer = in.rest();
-    const uint16_t sequence = (choice & 0x80) && answer.size() >= 6 ? getLe16(answer, 4) : 0x4242;
+    std::vector<uint8_t> answer(in.rest().begin(), in.rest().end());
+    constexpr uint16_t kSequence = 0x4242;
+    if ((choice & 0x40) == 0) {
+        // Shaped as an answer to this query, in one of the four lengths, so that every run
+        // reaches the fields; the other half of the inputs go in as they are.
+        static constexpr size_t kLengths[] = {kInfoAnswerCommon, kInfoAnswerExtended, kInfoAnswerWithLocation,
+                                              kInfoAnswerWithModules};
+        answer.resize(kLengths[(choice >> 2) & 3]);
+        answer[0] = 0x81;
+        answer[1] = 0;
+        putLe16(answer, 4, kSequence);
+    }
     const DeviceRecord& before = device(choice);
     DeviceRecord record;
     std::memcpy(&record, &before, sizeof record);  // padding included, for the comparison below
-    if (!applyInfoAnswer(record, answer, sequence)) {
+    if (!applyInfoAnswer(record, answer, kSequence)) {
         check(std::memcmp(&record, &before, sizeof record) == 0);
         return 0;
     }
