@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -38,7 +40,39 @@ void syncFolder(const std::filesystem::path& file) {
     ::close(fd);
 }
 
+// The temporary files open now. A fixed table of lock-free flags, so that a signal handler may
+// walk it: `live` says that `path` names an open temporary file.
+struct OpenFile {
+    std::atomic<bool> taken{false};
+    std::atomic<bool> live{false};
+    char path[PATH_MAX] = {};
+};
+OpenFile openFiles[32];
+
+int remember(const std::filesystem::path& path) {
+    if (path.native().size() >= PATH_MAX) return -1;
+    for (int i = 0; i < 32; ++i) {
+        if (openFiles[i].taken.exchange(true)) continue;
+        std::memcpy(openFiles[i].path, path.c_str(), path.native().size() + 1);
+        openFiles[i].live.store(true);
+        return i;
+    }
+    return -1;
+}
+
 }  // namespace
+
+void removeOpenTemporaryFiles() noexcept {
+    for (OpenFile& file : openFiles)
+        if (file.live.exchange(false)) ::unlink(file.path);
+}
+
+void SafeFile::forget() {
+    if (slot_ < 0) return;
+    openFiles[slot_].live.store(false);
+    openFiles[slot_].taken.store(false);
+    slot_ = -1;
+}
 
 bool SafeFile::create(const std::filesystem::path& destination, mode_t mode) {
     discard();
@@ -66,6 +100,7 @@ bool SafeFile::create(const std::filesystem::path& destination, mode_t mode) {
         tempPath_.clear();
         return false;
     }
+    slot_ = remember(tempPath_);
     struct stat created {};
     if (exists && ::fstat(fd_, &created) == 0) {
         const mode_t kept = created.st_mode & existing.st_mode & 07777;
@@ -98,6 +133,7 @@ bool SafeFile::commit() {
     if (::fsync(fd_) != 0) return fail();
     const int fd = fd_;
     fd_ = -1;
+    forget();
     if (::close(fd) != 0) {
         error_ = errno;
         ::unlink(tempPath_.c_str());
@@ -115,6 +151,7 @@ bool SafeFile::commit() {
 
 void SafeFile::discard() {
     if (fd_ < 0) return;
+    forget();
     ::close(fd_);
     fd_ = -1;
     ::unlink(tempPath_.c_str());

@@ -54,12 +54,19 @@ public:
 
 private:
     bool fail();
+    void forget();
 
     std::filesystem::path destination_;
     std::filesystem::path tempPath_;
     int fd_ = -1;
     int error_ = 0;
+    int slot_ = -1;  // in the table of open temporary files
 };
+
+// Removes every temporary file a SafeFile has open, for a handler of SIGINT or SIGTERM that
+// ends the program: async-signal-safe. Those files' commits then fail. (Up to 32 files open
+// at once are known; a program writes one or two.)
+void removeOpenTemporaryFiles() noexcept;
 
 // The whole content in one go: create, write, commit. False with *error (errno) set on failure.
 bool writeFileSafely(const std::filesystem::path& destination, std::string_view content, mode_t mode,

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -123,6 +126,40 @@ TEST(ConvertCommand, PlantedLinkBesideTheAviIsNotFollowed) {
     for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"cam.avi", "cam.avi.part", "cam.pes", "victim"}));
+}
+
+// Ctrl-C in the middle of a conversion leaves neither an AVI nor its temporary file.
+TEST(ConvertCommand, InterruptedConversionLeavesNothingBehind) {
+    TempDir dir;
+    const Bytes piece = mjpegRecording(jpegFrames(30, 176, 112), &mulawAudio(1000), 0x18).file;
+    {
+        // About 300 MB: long enough to be caught in the middle.
+        std::ofstream big(dir.file("long.pes"), std::ios::binary);
+        for (size_t written = 0; written < (300u << 20); written += piece.size())
+            big.write(reinterpret_cast<const char*>(piece.data()), std::streamsize(piece.size()));
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::ostringstream out, err;
+        ::_exit(cli::runConvertCommand({dir.file("long.pes")}, out, err));
+    }
+    // Interrupted once its temporary file is there.
+    bool seen = false;
+    for (int wait = 0; wait < 5000 && !seen; ++wait) {
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            seen = seen || e.path().extension() == ".part";
+        if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ::kill(child, SIGINT);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(seen);
+    if (WIFEXITED(status)) GTEST_SKIP() << "the conversion ended before the signal came";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{"long.pes"});
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -113,6 +115,39 @@ TEST(SafeFile, WriteErrorFailsTheCommit) {
     EXPECT_FALSE(file.commit());
     EXPECT_EQ(file.error(), ENOSPC);
     EXPECT_TRUE(dir.names().empty());
+}
+
+// A program ended by a signal leaves no temporary file: its handler removes them, and a commit
+// after that fails instead of putting anything in place.
+TEST(SafeFile, SignalHandlerRemovesOpenTemporaryFiles) {
+    TempFolder dir;
+    writeText(dir / "kept", "old");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SafeFile a, b;
+        if (!a.create(dir / "a.avi", 0644) || !a.write("half") || !b.create(dir / "kept", 0600)) ::_exit(2);
+        struct sigaction action {};
+        action.sa_handler = [](int) {
+            removeOpenTemporaryFiles();
+            ::_exit(0);
+        };
+        ::sigaction(SIGTERM, &action, nullptr);
+        ::raise(SIGTERM);
+        ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"kept"});
+
+    SafeFile file;
+    ASSERT_TRUE(file.create(dir / "kept", 0600));
+    removeOpenTemporaryFiles();
+    EXPECT_FALSE(file.commit());
+    EXPECT_EQ(file.error(), ENOENT);
+    EXPECT_EQ(readText(dir / "kept"), "old");
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"kept"});
 }
 
 // Inputs: only regular files, opened without waiting, within the size given.
