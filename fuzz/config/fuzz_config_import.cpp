@@ -13,16 +13,10 @@
 #include "config/generations.h"
 #include "config/import_preview.h"
 #include "config/value_lookup.h"
+#include "fuzz_support.h"
 
 using namespace ksw;
-
-namespace {
-
-void check(bool ok) {
-    if (!ok) std::abort();
-}
-
-}  // namespace
+using ksw::fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string content(reinterpret_cast<const char*>(data), size);

@@ -8,14 +8,12 @@
 #include <string_view>
 
 #include "config/value_lookup.h"
+#include "fuzz_support.h"
 
 using namespace ksw;
+using ksw::fuzz::check;
 
 namespace {
-
-void check(bool ok) {
-    if (!ok) std::abort();
-}
 
 // What every value a lookup returns satisfies, whatever the file held: it fits a line, a text
 // ends in a visible character, a token holds no whitespace.

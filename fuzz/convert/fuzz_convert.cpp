@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "convert/pes_to_avi_converter.h"
-#include "fuzz_input.h"
+#include "fuzz_support.h"
 #include "platform/notifier.h"
 
 using namespace ksw;
@@ -17,7 +17,10 @@ namespace {
 struct Setup {
     RecordingNotifier quiet;
     ScopedNotifier scoped{quiet};
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("kswcfg-fuzz-" + std::to_string(::getpid()));
+    // In memory where possible: every AVI written is flushed to its disk.
+    std::filesystem::path dir = (std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm")
+                                                                           : std::filesystem::temp_directory_path()) /
+                                ("kswcfg-fuzz-" + std::to_string(::getpid()));
     std::ofstream devNull{"/dev/null"};
     Setup() { std::filesystem::create_directories(dir); }
     ~Setup() {
@@ -43,7 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::check(result.status != ConvertStatus::OutputError && result.status != ConvertStatus::InputError);
     const bool written = std::filesystem::exists(result.outputPath);
     fuzz::check(written == (result.status == ConvertStatus::Converted));
-    fuzz::check(!std::filesystem::exists(result.outputPath + ".part"));
+    // The input, the AVI when one was written, and no temporary file left.
+    const auto entries = std::distance(std::filesystem::directory_iterator(setup.dir), {});
+    fuzz::check(entries == (written ? 2 : 1));
     if (written) {
         const auto length = std::filesystem::file_size(result.outputPath);
         std::ifstream avi(result.outputPath, std::ios::binary);

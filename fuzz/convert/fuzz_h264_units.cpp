@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "convert/h264_units.h"
-#include "fuzz_input.h"
+#include "fuzz_support.h"
 
 using namespace ksw;
 

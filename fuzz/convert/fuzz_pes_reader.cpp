@@ -1,7 +1,7 @@
 // libFuzzer target: the PES packet reader and the packet fields on arbitrary bytes.
 
 #include "convert/pes_reader.h"
-#include "fuzz_input.h"
+#include "fuzz_support.h"
 
 using namespace ksw;
 

@@ -76,15 +76,17 @@ void KswListView::exportConfig() {
     const auto path = chooseConfigFile(this, QFileDialog::AcceptSave);
     if (!path) return;
     int result = -1;
+    int fileError = 0;
     {
         // The export talks to the device on this thread; the window waits with it.
         QApplication::setOverrideCursor(Qt::WaitCursor);
         std::optional<PinnedPath> pinned;
         if (services_.pinPaths) pinned.emplace(record->interfaceAddr, record->mac, record->ipAddr);
-        result = exportConfiguration(*record, *path, services_.timeouts);
+        result = exportConfiguration(*record, *path, services_.timeouts, nullptr, &fileError);
         QApplication::restoreOverrideCursor();
     }
-    showMessage(MessageIcon::Information, exportResultText(result, *record));
+    showMessage(MessageIcon::Information,
+                result == kFileError ? fileErrorText(*path, fileError) : exportResultText(result, *record));
 }
 
 void KswListView::importConfig() {

@@ -123,7 +123,8 @@ void KswListView::plainBatch(uint8_t code) {
 void KswListView::setEotFlag() {
     const std::vector<size_t> rows = selection().selected;
     if (refuseInaccessible(rows)) return;
-    IniFile settings(services_.settingsPath.empty() ? defaultSettingsPath() : services_.settingsPath);
+    IniFile settings(services_.settingsPath.empty() ? defaultSettingsPath() : services_.settingsPath,
+                     besideProgramSettingsPath());
     settings.load();
     EotFlagDialog input(this);
     input.setHours(EotFlagForm::hoursFromSettings(settings));

@@ -2,7 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +16,7 @@
 #include "config/transfer/config_transfer.h"
 #include "config/transfer/import_driver.h"
 #include "platform/pinning.h"
+#include "platform/safe_file.h"
 #include "protocol/netconf_form.h"
 
 namespace ksw::cli {
@@ -112,11 +116,13 @@ int runExportCommand(const CliOptions& options, std::ostream& out, std::ostream&
         return 1;
     }
     int result;
+    int fileError = 0;
     {
         PinnedPath path(device.interfaceAddr, device.mac, device.ipAddr);
-        result = exportConfiguration(device, options.rest.front());
+        result = exportConfiguration(device, options.rest.front(), {}, nullptr, &fileError);
     }
-    const std::string text = exportResultText(result, device);
+    const std::string text =
+        result == kFileError ? fileErrorText(options.rest.front(), fileError) : exportResultText(result, device);
     if (options.json) {
         out << nlohmann::json{{"mac", formatMac(device.mac)}, {"file", options.rest.front()}, {"ok", result == 0},
                               {"result", text}}
@@ -134,9 +140,12 @@ int runImportCommand(const CliOptions& options, std::ostream& out, std::ostream&
         return 2;
     }
     const std::filesystem::path file = options.rest.front();
-    if (!std::ifstream(file)) {
-        err << "kswcfg import: cannot open " << file.string() << '\n';
+    // Refused at once: a folder, a FIFO (which would block), a device or a huge file.
+    if (const int fd = openRegularFile(file, kMaxConfigFileSize); fd < 0) {
+        err << "kswcfg import: cannot open " << file.string() << ": " << inputProblemText(errno) << '\n';
         return 2;
+    } else {
+        ::close(fd);
     }
     int status = 0;
     auto devices = selectDevices(options, {"import"}, err, status);

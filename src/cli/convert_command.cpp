@@ -1,5 +1,6 @@
 #include "cli/convert_command.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <iostream>
@@ -7,6 +8,7 @@
 
 #include "convert/pes_to_avi_converter.h"
 #include "platform/notifier.h"
+#include "platform/safe_file.h"
 
 namespace ksw::cli {
 
@@ -95,6 +97,34 @@ private:
     int shown_ = -1;
 };
 
+// While the command runs, Ctrl-C or a SIGTERM removes the AVI being written before the
+// program ends as the signal says; the handlers that were set before come back afterwards.
+void removeTemporariesAndDie(int signal) {
+    removeOpenTemporaryFiles();
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+class TemporariesRemovedOnSignal {
+public:
+    TemporariesRemovedOnSignal() {
+        struct sigaction action {};
+        action.sa_handler = removeTemporariesAndDie;
+        ::sigaction(SIGINT, &action, &oldInt_);
+        ::sigaction(SIGTERM, &action, &oldTerm_);
+    }
+    ~TemporariesRemovedOnSignal() {
+        ::sigaction(SIGINT, &oldInt_, nullptr);
+        ::sigaction(SIGTERM, &oldTerm_, nullptr);
+    }
+    TemporariesRemovedOnSignal(const TemporariesRemovedOnSignal&) = delete;
+    TemporariesRemovedOnSignal& operator=(const TemporariesRemovedOnSignal&) = delete;
+
+private:
+    struct sigaction oldInt_ {};
+    struct sigaction oldTerm_ {};
+};
+
 bool isTerminal(const std::ostream& err) { return &err == &std::cerr && ::isatty(STDERR_FILENO); }
 
 }  // namespace
@@ -113,6 +143,7 @@ int runConvertCommand(const std::vector<std::string>& args, std::ostream& out, s
     }
     StreamNotifier messages(err);
     ScopedNotifier scoped(messages);
+    TemporariesRemovedOnSignal cleanup;
     PesToAviConverter converter;
     converter.setMode(parsed->mode);
     converter.setErrorStream(err);
@@ -120,17 +151,44 @@ int runConvertCommand(const std::vector<std::string>& args, std::ostream& out, s
     if (isTerminal(err)) converter.setProgress([&bar](uint64_t done, uint64_t total) { bar.show(done, total); });
 
     int status = 0;
+    int converted = 0;
     for (const auto& file : parsed->files) {
-        const ConvertResult result = converter.convert(file);
-        bar.end();
-        if (result.status == ConvertStatus::Converted) {
-            out << result.outputPath << '\n';
-        } else if (result.status == ConvertStatus::NoStreams) {
-            err << file << ": no video or audio data, no AVI written\n";
-        } else {
-            err << file << ": not converted\n";
+        ConvertResult result;
+        try {
+            result = converter.convert(file);
+        } catch (const std::exception& e) {
+            // Out of memory on a huge file: that file fails, the others are still converted.
+            err << file << ": not converted: " << e.what() << '\n';
             status = 1;
+            continue;
         }
+        bar.end();
+        switch (result.status) {
+            case ConvertStatus::Converted:
+                out << result.outputPath << '\n';
+                ++converted;
+                break;
+            case ConvertStatus::NoStreams:
+                err << file << ": no video or audio data, no AVI written\n";
+                break;
+            case ConvertStatus::InputError:
+                // A read error during the conversion has been told already.
+                err << file << ": not converted";
+                if (result.inputError != 0) err << ": " << inputProblemText(result.inputError);
+                err << '\n';
+                status = 1;
+                break;
+            case ConvertStatus::NoMatchingStream:
+            case ConvertStatus::OutputError:
+                err << file << ": not converted\n";
+                status = 1;
+                break;
+        }
+    }
+    if (status == 0 && converted == 0) {
+        // Success would claim AVI files that do not exist.
+        err << "kswcfg convert: nothing converted: no file held video or audio data\n";
+        status = 1;
     }
     return status;
 }

@@ -282,7 +282,7 @@ int runSetEotFlagCommand(const CliOptions& options, std::ostream& out, std::ostr
         auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), form.hours);
         if (ec != std::errc() || end != text.data() + text.size()) form.hours = 0;
     } else {
-        IniFile settings(defaultSettingsPath());
+        IniFile settings(defaultSettingsPath(), besideProgramSettingsPath());
         settings.load();
         form.hours = EotFlagForm::hoursFromSettings(settings);
     }

@@ -1,8 +1,5 @@
 #include "config/config_export.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -11,6 +8,7 @@
 #include "common/format.h"
 #include "config/key_comments.h"
 #include "config/key_table.h"
+#include "platform/safe_file.h"
 
 namespace ksw {
 
@@ -63,45 +61,11 @@ std::string withCrLf(std::string_view text) {
     return out;
 }
 
-// A destination the operator could not write to must not be replaced behind their back.
-bool writableDestination(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return !ec;
-    return std::filesystem::is_regular_file(path, ec) && ::access(path.c_str(), W_OK) == 0;
-}
-
-// A new file beside the destination, named after it and this process; -1 when none can be made.
-int createPending(const std::filesystem::path& path, std::string& pendingName) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        pendingName = path.string() + formatString(".%d-%d.part", static_cast<int>(::getpid()), attempt);
-        const int fd = ::open(pendingName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
-}
-
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
-
 }  // namespace
 
-bool writeConfigFile(const std::filesystem::path& path, std::string_view text) {
-    if (!writableDestination(path)) return false;
-    std::string pending;
-    const int fd = createPending(path, pending);
-    if (fd < 0) return false;
-    const bool written = writeAll(fd, withCrLf(text));
-    const bool closed = ::close(fd) == 0;
-    if (written && closed && std::rename(pending.c_str(), path.c_str()) == 0) return true;
-    ::unlink(pending.c_str());
-    return false;
+bool writeConfigFile(const std::filesystem::path& path, std::string_view text, int* error) {
+    // The file holds the switch's passwords in clear: the owner's eyes only.
+    return writeFileSafely(path, withCrLf(text), 0600, error);
 }
 
 }  // namespace ksw

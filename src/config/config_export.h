@@ -36,10 +36,11 @@ private:
 // sections, the end marker. Empty when the row has no file format.
 std::string exportFile(const ConfigGeneration& row, const DeviceRecord& device, std::span<const uint8_t> block);
 
-// Puts LF-ended text on disk with CR LF line ends. The text goes to a new file beside path,
-// which takes path's name only once it is completely written, so a failure leaves path as it
-// was. A destination that exists but is not a writable regular file is refused. False on any
-// failure (nothing is left behind).
-bool writeConfigFile(const std::filesystem::path& path, std::string_view text);
+// Puts LF-ended text on disk with CR LF line ends, readable by the owner only (an existing
+// file's stricter mode is kept). The text goes to a new file beside path, which takes path's
+// name only once it is completely written and flushed, so a failure leaves path as it was. A
+// destination that exists but is not a writable regular file is refused. False on any failure
+// (nothing is left behind), with *error set to its errno.
+bool writeConfigFile(const std::filesystem::path& path, std::string_view text, int* error = nullptr);
 
 }  // namespace ksw

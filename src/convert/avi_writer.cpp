@@ -27,13 +27,10 @@ bool AviWriter::create(const std::string& path, const AviStreams& streams) {
     discard();
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) return false;  // the rename could never replace it
-    path_ = path;
-    tempPath_ = path + ".part";
     streams_ = streams;
     index_.clear();
     videoChunks_ = audioChunks_ = 0;
-    if (!out_.create(tempPath_)) return false;
-    open_ = true;
+    if (!out_.create(path)) return false;
     const auto headers = buildAviHeaders(streams, patches_);
     moviId_ = headers.size() - 4;
     return out_.write(headers);
@@ -76,16 +73,11 @@ bool AviWriter::finish(const AviTiming& timing) {
     // Always 1 to 4 bytes: the file ends on a 4-byte boundary after at least one zero byte.
     out_.write(std::span(zeros).first(4 - out_.position() % 4));
     out_.patchLe32(patches_.moviSize, uint32_t(out_.position() - patches_.moviSize - 4));
-    if (!writeIndex() || !patchHeaders(timing) || !out_.close()) {
+    if (!writeIndex() || !patchHeaders(timing)) {
         discard();
         return false;
     }
-    open_ = false;
-    if (std::rename(tempPath_.c_str(), path_.c_str()) != 0) {
-        ::unlink(tempPath_.c_str());
-        return false;
-    }
-    return true;
+    return out_.commit();
 }
 
 bool AviWriter::writeIndex() {
@@ -119,11 +111,6 @@ bool AviWriter::patchHeaders(const AviTiming& timing) {
     return !out_.failed();
 }
 
-void AviWriter::discard() {
-    if (!open_) return;
-    out_.close();
-    ::unlink(tempPath_.c_str());
-    open_ = false;
-}
+void AviWriter::discard() { out_.discard(); }
 
 }  // namespace ksw

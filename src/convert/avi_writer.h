@@ -62,9 +62,6 @@ private:
     std::string_view chunkId(bool audio) const;
 
     OutputFile out_;
-    std::string path_;
-    std::string tempPath_;
-    bool open_ = false;
     AviStreams streams_;
     AviPatchPositions patches_;
     uint64_t moviId_ = 0;  // position of "movi"; index offsets count from it

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/safe_file.h"
+
 namespace ksw {
 
 InputFile::~InputFile() { close(); }
@@ -15,11 +17,12 @@ InputFile::~InputFile() { close(); }
 bool InputFile::open(const std::string& path) {
     close();
     path_ = path;
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) return false;
+    fd_ = openRegularFile(path);
     struct stat st {};
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
+        const int why = errno;
         close();
+        openError_ = why;
         return false;
     }
     size_ = static_cast<uint64_t>(st.st_size);
@@ -34,6 +37,7 @@ void InputFile::close() {
     fd_ = -1;
     size_ = 0;
     readFailed_ = false;
+    openError_ = 0;
     bufferPos_ = 0;
     bufferLen_ = 0;
     buffer_.reset();

@@ -27,7 +27,8 @@ public:
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
 
-    // Opens a regular file for reading; false when it cannot be opened or is not a file.
+    // Opens a regular file for reading; false when it cannot be opened or is not a file
+    // (a FIFO or a device is refused without waiting on it), with openError() saying why.
     bool open(const std::string& path);
     void close();
 
@@ -37,6 +38,8 @@ public:
     const std::string& path() const { return path_; }
     int fd() const { return fd_; }
     bool readFailed() const { return readFailed_; }
+    // errno of the failed open().
+    int openError() const { return openError_; }
 
     // Bytes [pos, pos + n), clipped at the end of the file; n is at most kWindow. The view
     // stays valid until the next call.
@@ -49,6 +52,7 @@ private:
     int fd_ = -1;
     uint64_t size_ = 0;
     bool readFailed_ = false;
+    int openError_ = 0;
     std::unique_ptr<uint8_t[]> buffer_;  // kBuffer bytes, or the whole file when smaller
     size_t capacity_ = 0;
     uint64_t bufferPos_ = 0;

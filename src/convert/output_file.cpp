@@ -18,16 +18,13 @@ constexpr size_t kBufferSize = 1 << 20;
 constexpr size_t kDirect = 16 << 10;
 }  // namespace
 
-OutputFile::~OutputFile() { close(); }
-
 bool OutputFile::create(const std::string& path) {
-    close();
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    failed_ = fd_ < 0;
+    discard();
+    failed_ = !file_.create(path, 0666);
     position_ = 0;
     buffer_.clear();
     buffer_.reserve(kBufferSize);
-    return fd_ >= 0;
+    return !failed_;
 }
 
 bool OutputFile::write(std::span<const uint8_t> bytes) {
@@ -48,19 +45,22 @@ bool OutputFile::patchLe32(uint64_t pos, uint32_t value) {
     if (failed_ || !flush()) return false;
     uint8_t bytes[4];
     putLe32(bytes, 0, value);
-    if (::pwrite(fd_, bytes, sizeof bytes, static_cast<off_t>(pos)) != static_cast<ssize_t>(sizeof bytes))
+    if (::pwrite(file_.fd(), bytes, sizeof bytes, static_cast<off_t>(pos)) != static_cast<ssize_t>(sizeof bytes))
         failed_ = true;
     return !failed_;
 }
 
-bool OutputFile::close() {
-    if (fd_ < 0) return !failed_;
-    flush();
-    if (::close(fd_) != 0) failed_ = true;
-    fd_ = -1;
+bool OutputFile::commit() {
+    if (!file_.isOpen()) return false;
+    if (!flush() || !file_.commit()) failed_ = true;
+    discard();
+    return !failed_;
+}
+
+void OutputFile::discard() {
+    file_.discard();
     buffer_.clear();
     buffer_.shrink_to_fit();
-    return !failed_;
 }
 
 bool OutputFile::flush() {
@@ -80,7 +80,7 @@ bool OutputFile::writeAll(std::span<const uint8_t> first, std::span<const uint8_
             ++next, --count;
             continue;
         }
-        const ssize_t done = ::writev(fd_, next, count);
+        const ssize_t done = ::writev(file_.fd(), next, count);
         if (done < 0 && errno == EINTR) continue;
         if (done <= 0) {
             failed_ = true;

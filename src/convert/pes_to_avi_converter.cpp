@@ -70,6 +70,15 @@ std::string aviPathFor(const std::string& inputPath) {
     return std::filesystem::path(inputPath).replace_extension(".avi").string();
 }
 
+struct PesToAviConverter::PassResult {
+    ConvertStatus status = ConvertStatus::Converted;
+    bool writeAgain = false;
+    RecordingInfo wholeFile;  // with writeAgain: the streams the whole file holds
+
+    static PassResult finished(ConvertStatus status) { return {status, false, {}}; }
+    static PassResult again(const RecordingInfo& wholeFile) { return {ConvertStatus::Converted, true, wholeFile}; }
+};
+
 PesToAviConverter::PesToAviConverter() : err_(&std::cerr) {}
 
 void PesToAviConverter::setMode(ConvertMode mode) {
@@ -88,12 +97,12 @@ ConvertResult PesToAviConverter::convert(const std::string& inputPath) {
     if (!in.open(inputPath)) {
         notifier().notify({MessageIcon::Information, "info", "Couldn't open the file!"});
         result.status = ConvertStatus::InputError;
+        result.inputError = in.openError();
         return result;
     }
     const bool h264 = isH264Recording(in);
     ProgressMeter meter(progress_, in.size());
     RecordingInfo info;
-    bool wholeFileKnown = h264;
     if (h264) {
         info.video = true;  // an H.264 recording is video only
         info.codec = VideoCodec::H264;
@@ -101,70 +110,67 @@ ConvertResult PesToAviConverter::convert(const std::string& inputPath) {
         ProgressMeter quiet({}, in.size());
         info = scanPes(in, kStreamLookAhead, quiet);
     }
-    for (;;) {
-        AviStreams streams;
-        StreamChoice choice = chooseStreams(wantVideo_, wantAudio_, info, streams);
-        if (!wholeFileKnown && (choice != StreamChoice::Chosen || (!streams.video && !streams.audio))) {
-            // Only the whole file can tell that a stream is missing.
-            meter.planPasses(2);
-            info = scanPes(in, UINT64_MAX, meter);
-            meter.nextPass();
-            wholeFileKnown = true;
-            choice = chooseStreams(wantVideo_, wantAudio_, info, streams);
-        }
-        if (choice != StreamChoice::Chosen) {
-            warnMissing(choice);
-            result.status = ConvertStatus::NoMatchingStream;
-            return result;
-        }
-        if (!streams.video && !streams.audio) {
-            result.status = ConvertStatus::NoStreams;
-            return result;
-        }
-        h264 ? readH264Start(in, info) : readPesStart(in, info);
-        streams.width = info.size.width;
-        streams.height = info.size.height;
-        RecordingInfo seen;
-        if (const auto status = writeAvi(in, h264, info, streams, meter, result, wholeFileKnown ? nullptr : &seen)) {
-            result.status = *status;
-            return result;
-        }
-        info = seen;  // written once more, now with the streams of the whole file
-        wholeFileKnown = true;
+    PassResult pass = convertPass(in, h264, info, h264 ? Known::WholeFile : Known::FileStart, meter, result);
+    if (pass.writeAgain) {
+        // The whole file holds streams its start did not show: written again with those.
         meter.nextPass();
+        pass = convertPass(in, h264, pass.wholeFile, Known::WholeFile, meter, result);
     }
+    result.status = pass.status;
+    return result;
 }
 
-std::optional<ConvertStatus> PesToAviConverter::writeAvi(InputFile& in, bool h264, const RecordingInfo& info,
-                                                        const AviStreams& streams, ProgressMeter& meter,
-                                                        ConvertResult& result, RecordingInfo* wholeFile) {
+PesToAviConverter::PassResult PesToAviConverter::convertPass(InputFile& in, bool h264, RecordingInfo info, Known known,
+                                                             ProgressMeter& meter, ConvertResult& result) {
+    AviStreams streams;
+    StreamChoice choice = chooseStreams(wantVideo_, wantAudio_, info, streams);
+    if (known == Known::FileStart && (choice != StreamChoice::Chosen || (!streams.video && !streams.audio))) {
+        // Only the whole file can tell that a stream is missing.
+        meter.planPasses(2);
+        info = scanPes(in, UINT64_MAX, meter);
+        meter.nextPass();
+        known = Known::WholeFile;
+        choice = chooseStreams(wantVideo_, wantAudio_, info, streams);
+    }
+    if (choice != StreamChoice::Chosen) {
+        warnMissing(choice);
+        return PassResult::finished(ConvertStatus::NoMatchingStream);
+    }
+    if (!streams.video && !streams.audio) return PassResult::finished(ConvertStatus::NoStreams);
+    h264 ? readH264Start(in, info) : readPesStart(in, info);
+    streams.width = info.size.width;
+    streams.height = info.size.height;
+    return writeAvi(in, h264, info, streams, known, meter, result);
+}
+
+PesToAviConverter::PassResult PesToAviConverter::writeAvi(InputFile& in, bool h264, const RecordingInfo& info,
+                                                          const AviStreams& streams, Known known, ProgressMeter& meter,
+                                                          ConvertResult& result) {
     const std::string& outputPath = result.outputPath;
     AviWriter avi;
     // An input already named .avi would be overwritten by its own conversion.
     if (outputPath == in.path() || !avi.create(outputPath, streams)) {
         *err_ << formatString("error: file create error %s\n", outputPath.c_str());
-        return ConvertStatus::OutputError;
+        return PassResult::finished(ConvertStatus::OutputError);
     }
     const ChunkSummary chunks = h264 ? writeH264Chunks(in, avi, meter) : writePesChunks(in, avi, streams, meter);
     result.videoChunks = avi.videoChunks();
     result.audioChunks = avi.audioChunks();
     if (chunks.outcome == PassOutcome::ReadError) {
         *err_ << formatString("error: file read error %s\n", in.path().c_str());
-        return ConvertStatus::InputError;  // the writer removes the unfinished file
+        return PassResult::finished(ConvertStatus::InputError);  // the writer removes the unfinished file
     }
     AviStreams wanted;
-    if (wholeFile && chunks.outcome == PassOutcome::Done &&
+    if (known == Known::FileStart && chunks.outcome == PassOutcome::Done &&
         (chooseStreams(wantVideo_, wantAudio_, chunks.seen, wanted) != StreamChoice::Chosen ||
-         !sameLayout(wanted, streams))) {
-        *wholeFile = chunks.seen;
-        return std::nullopt;  // the writer removes the file
-    }
+         !sameLayout(wanted, streams)))
+        return PassResult::again(chunks.seen);  // the writer removes the file
     if (chunks.outcome == PassOutcome::WriteError || !avi.finish(timingOf(streams, info, chunks, avi.videoChunks()))) {
         *err_ << formatString("error: file write error %s\n", outputPath.c_str());
-        return ConvertStatus::OutputError;
+        return PassResult::finished(ConvertStatus::OutputError);
     }
     meter.finished();
-    return ConvertStatus::Converted;
+    return PassResult::finished(ConvertStatus::Converted);
 }
 
 }  // namespace ksw

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
-#include <optional>
 #include <string>
 
 namespace ksw {
@@ -33,6 +32,7 @@ struct ConvertResult {
     std::string outputPath;
     uint32_t videoChunks = 0;
     uint32_t audioChunks = 0;
+    int inputError = 0;  // InputError because the file could not be opened: errno (EINVAL: no regular file)
     // What the dialog marks "  OK  ": the file went through the converter.
     bool processed() const { return status == ConvertStatus::Converted || status == ConvertStatus::NoStreams; }
 };
@@ -62,12 +62,16 @@ public:
     ConvertResult convert(const std::string& inputPath);
 
 private:
-    // The status of the finished conversion. Given `wholeFile` (the streams were guessed from
-    // the start of the file), nothing when the whole file holds other streams: nothing is
-    // kept and *wholeFile receives them.
-    std::optional<ConvertStatus> writeAvi(InputFile& in, bool h264, const RecordingInfo& info,
-                                          const AviStreams& streams, ProgressMeter& meter, ConvertResult& result,
-                                          RecordingInfo* wholeFile);
+    // How much of the recording the streams of a pass were taken from.
+    enum class Known { FileStart, WholeFile };
+    // What one pass through the recording came to: a status, or (only after a guess from the
+    // file's start) the streams of the whole file, with which it is to be written again.
+    struct PassResult;
+
+    PassResult convertPass(InputFile& in, bool h264, RecordingInfo info, Known known, ProgressMeter& meter,
+                           ConvertResult& result);
+    PassResult writeAvi(InputFile& in, bool h264, const RecordingInfo& info, const AviStreams& streams, Known known,
+                        ProgressMeter& meter, ConvertResult& result);
 
     bool wantVideo_ = true;
     bool wantAudio_ = true;

@@ -1,77 +1,23 @@
 // The configuration file carried over the channel: CMD_EXPORT_FILE into a file and
 // CMD_IMPORT_FILE from one.
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <fstream>
+#include <sstream>
 
 #include "common/format.h"
 #include "platform/notifier.h"
+#include "platform/safe_file.h"
 #include "protocol/operations.h"
 
 namespace ksw {
 
-namespace {
-
-// A file written beside its destination under a name of its own, which takes the
-// destination's name only once it is complete; dropped again on every other path.
-class PendingFile {
-public:
-    explicit PendingFile(const std::filesystem::path& destination) : destination_(destination) {
-        for (int attempt = 0; attempt < 100 && !file_; ++attempt) {
-            path_ = destination.string() + formatString(".%d-%d.part", static_cast<int>(::getpid()), attempt);
-            int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd < 0 && errno == EEXIST) continue;
-            if (fd < 0) return;
-            file_ = ::fdopen(fd, "wb");
-            if (!file_) {
-                ::close(fd);
-                ::unlink(path_.c_str());
-                return;
-            }
-        }
+int exportFileTo(CommandChannel& channel, const std::filesystem::path& path, int* fileError) {
+    // Made before anything is asked of the switch, so that a file that cannot be written costs
+    // no conversation. The file holds passwords in clear: the owner's eyes only.
+    SafeFile file;
+    if (!file.create(path, 0600)) {
+        if (fileError) *fileError = file.error();
+        return kFileError;
     }
-    ~PendingFile() {
-        if (!file_) return;
-        std::fclose(file_);
-        ::unlink(path_.c_str());
-    }
-    PendingFile(const PendingFile&) = delete;
-    PendingFile& operator=(const PendingFile&) = delete;
-
-    bool ok() const { return file_ != nullptr; }
-    bool write(const std::string& text) { return std::fwrite(text.data(), 1, text.size(), file_) == text.size(); }
-    // Closes the file and gives it the destination's name; false (nothing left) on failure.
-    bool commit() {
-        bool closed = std::fclose(file_) == 0;
-        file_ = nullptr;
-        if (closed && std::rename(path_.c_str(), destination_.c_str()) == 0) return true;
-        ::unlink(path_.c_str());
-        return false;
-    }
-
-private:
-    std::filesystem::path destination_;
-    std::string path_;
-    std::FILE* file_ = nullptr;
-};
-
-// A destination the operator could not write to must not be replaced behind their back.
-bool writableDestination(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return !ec;
-    return std::filesystem::is_regular_file(path, ec) && ::access(path.c_str(), W_OK) == 0;
-}
-
-}  // namespace
-
-int exportFileTo(CommandChannel& channel, const std::filesystem::path& path) {
-    if (!writableDestination(path)) return -1;
-    PendingFile file(path);
-    if (!file.ok()) return -1;
     std::string text;
     auto store = [&](std::span<const uint8_t> piece) {
         // The configuration file's on-disk form has CR LF line ends.
@@ -82,27 +28,23 @@ int exportFileTo(CommandChannel& channel, const std::filesystem::path& path) {
         }
         return file.write(text);
     };
-    if (readLengthPrefixed(channel, {CMD_EXPORT_FILE, kExportTextMax, true}, store) < 0) return -1;
-    return file.commit() ? 0 : -1;
+    const int read = readLengthPrefixed(channel, {CMD_EXPORT_FILE, kExportTextMax, true}, store);
+    if (read >= 0 && file.commit()) return 0;
+    if (file.error() == 0) return -1;  // the switch failed
+    if (fileError) *fileError = file.error();
+    return kFileError;
 }
 
 int importFileFrom(CommandChannel& channel, const std::filesystem::path& path, const NetworkSettings& settings,
                    std::string* function) {
-    std::error_code ec;
-    std::ifstream file;
-    if (std::filesystem::is_directory(path, ec)) {
-        errno = EISDIR;  // a folder opens on Linux, but is no file to send
-    } else {
-        file.open(path, std::ios::binary | std::ios::ate);
-    }
-    if (!file.is_open()) {
-        notifyError(formatString("Can not open configuration file, error code: %d", errno));
+    // Only a regular file of a configuration file's size: a FIFO would block, a device never end.
+    std::string content;
+    if (const int error = readRegularFile(path, kMaxConfigFileSize, content); error != 0) {
+        notifyError(formatString("Can not open configuration file, error code: %d", error));
         return -1;
     }
-    const auto end = file.tellg();
-    file.seekg(0);
-    if (end < 0 || static_cast<uint64_t>(end) > 0xFFFFFFFFu) return -1;
-    const uint32_t size = static_cast<uint32_t>(end);
+    std::istringstream file(std::move(content));
+    const uint32_t size = static_cast<uint32_t>(file.str().size());
     const ChannelTimeouts& t = channel.timeouts();
 
     std::array<uint8_t, kAckSize> first{};

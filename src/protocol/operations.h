@@ -23,6 +23,11 @@ namespace ksw {
 
 constexpr size_t kInfoTextMax = 1023;
 // What the operator is told when a switch cannot be reached or refuses an operation.
+// The local file of an export or import could not be written or read (not the device's fault).
+constexpr int kFileError = -5;
+// The largest configuration file read for an import. A real one is tens of KiB; the cap keeps
+// a wrong file (a disk image, a recording) from being read into memory.
+constexpr uint64_t kMaxConfigFileSize = 4 << 20;
 inline constexpr const char* kNotAccessibleText = "Your IP address is not accessable for this Kestrelwire Server.";
 // Longest configuration text a switch may announce for CMD_EXPORT_FILE; a longer one is
 // refused before any of it is written.
@@ -94,8 +99,9 @@ int setNetwork(CommandChannel& channel, const NetworkSettings& settings);
 
 // CMD_EXPORT_FILE into the file at path, each LF stored as CR LF. The file appears only when
 // the whole text has arrived and been written; a failure leaves whatever was at path before.
-// -1 also when the file cannot be created (nothing is sent then).
-int exportFileTo(CommandChannel& channel, const std::filesystem::path& path);
+// kFileError (with *fileError set to errno) when the file cannot be created (nothing is sent
+// then) or written.
+int exportFileTo(CommandChannel& channel, const std::filesystem::path& path, int* fileError = nullptr);
 
 // CMD_IMPORT_FILE with the file at path (sent as raw bytes) and the network settings of the
 // header. 0 accepted; -2 invalid settings, with the function's name in *function; -4 no final

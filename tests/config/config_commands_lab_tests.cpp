@@ -160,6 +160,17 @@ TEST_F(ConfigCommandsLab, Ksw726ExportAndQlbVlanWarning) {
     EXPECT_EQ(simulator_.device(3).name, "spare");
 }
 
+// A local file that cannot be written is said as such (not as the device's refusal), and the
+// switch is not asked.
+TEST_F(ConfigCommandsLab, ExportThatCannotWriteItsFileSaysSo) {
+    fs::create_directory(dir_ / "folder.ini");
+    const std::string file = (dir_ / "folder.ini").string();
+    EXPECT_EQ(run(runExportCommand, select("export", {file}, kLx)), 1);
+    EXPECT_EQ(err_, "Can not write the configuration file " + file + ": it is a folder\n");
+    EXPECT_EQ(out_, "");
+    EXPECT_TRUE(fs::is_directory(file));
+}
+
 TEST_F(ConfigCommandsLab, UsageErrors) {
     EXPECT_EQ(run(runExportCommand, select("export", {}, kLx)), 2);
     EXPECT_EQ(run(runExportCommand, select("export", {"a.ini"}, nullptr)), 1);  // four devices found

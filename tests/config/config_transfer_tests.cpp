@@ -1,6 +1,7 @@
 // exportConfiguration and importConfiguration against simulated switches on loopback.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "cfgfile_test_support.h"
 #include "config/block_layout.h"
@@ -66,6 +67,57 @@ TEST_F(ConfigTransfer, FailedBlockReadLeavesTheExistingFileAsItWas) {
     EXPECT_EQ(dir_.fileCount(), 1u);
 }
 
+// An export holds passwords in clear: created for the owner only, and a file the operator had
+// made private stays private. Both kinds of switch: the extended one's own text, and the file
+// an LX6008's generation writes.
+TEST_F(ConfigTransfer, ExportedFilesAreReadableByTheOwnerOnly) {
+    SimDeviceConfig extended = simSwitch("127.86.30.2", 0x3508, firmwareWord(2, 1, 0), 1);
+    SimDeviceConfig lx = simSwitch("127.86.30.3", 0x6008, firmwareWord(1, 4, 1));
+    SimPlant plant({extended, lx});
+    const mode_t oldMask = ::umask(022);
+    for (const SimDeviceConfig* d : {&extended, &lx}) {
+        for (int existing : {-1, 0644, 0600}) {
+            const fs::path file = dir_ / "export.ini";
+            fs::remove(file);
+            if (existing >= 0) {
+                writeFile(file, "old\r\n");
+                ::chmod(file.c_str(), mode_t(existing));
+            }
+            ASSERT_EQ(exportConfiguration(recordOf(*d), file, quickTimeouts()), 0);
+            struct stat st {};
+            ASSERT_EQ(::stat(file.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0600u) << d->modelId << " over " << std::oct << existing;
+            EXPECT_TRUE(readFile(file).starts_with(d->protocol == 1 ? "" : kHeader));
+            EXPECT_EQ(dir_.fileCount(), 1u);
+        }
+    }
+    ::umask(oldMask);
+}
+
+// A file that cannot be written is the file's failure, said as such, and nothing is asked of
+// the switch.
+TEST_F(ConfigTransfer, ExportToAnUnwritableFileFailsBeforeTheSwitchIsAsked) {
+    SimDeviceConfig extended = simSwitch("127.86.31.2", 0x3508, firmwareWord(2, 1, 0), 1);
+    SimDeviceConfig lx = simSwitch("127.86.31.3", 0x6008, firmwareWord(1, 4, 1));
+    SimPlant plant({extended, lx});
+    fs::create_directory(dir_ / "folder.ini");
+    const struct {
+        fs::path path;
+        int error;
+    } cases[] = {{dir_ / "no-such-folder" / "x.ini", ENOENT}, {dir_ / "folder.ini", EISDIR}};
+    for (size_t i = 0; i < 2; ++i) {
+        const SimDeviceConfig& d = i == 0 ? extended : lx;
+        for (const auto& c : cases) {
+            int error = 0;
+            EXPECT_EQ(exportConfiguration(recordOf(d), c.path, quickTimeouts(), nullptr, &error), kFileError);
+            EXPECT_EQ(error, c.error) << c.path;
+            EXPECT_TRUE(plant.sim.counters(i).commands.empty()) << c.path;
+        }
+    }
+    EXPECT_EQ(fileErrorText(dir_ / "folder.ini", EISDIR),
+              "Can not write the configuration file " + (dir_ / "folder.ini").string() + ": it is a folder");
+}
+
 TEST_F(ConfigTransfer, ASwitchNoGenerationServesHasNoFileSupport) {
     SimDeviceConfig d = simSwitch("127.86.3.2", 0x6008, firmwareWord(0, 9, 0));
     SimPlant plant({d});
@@ -123,10 +175,11 @@ TEST_F(ConfigTransfer, UnreadableFileFailsWithoutTouchingTheSwitch) {
     SimDeviceConfig d = simSwitch("127.86.6.2", 0x6008, firmwareWord(1, 0, 0));
     SimPlant plant({d});
     DeviceRecord copy = recordOf(d);
-    EXPECT_EQ(importConfiguration(recordOf(d), copy, dir_ / "missing.ini", quickTimeouts()), -1);
+    EXPECT_EQ(importConfiguration(recordOf(d), copy, dir_ / "missing.ini", quickTimeouts()), kFileError);
     EXPECT_EQ(plant.sim.counters(0).connections, 0u);
     ASSERT_EQ(messages_.messages().size(), 1u);
-    EXPECT_EQ(messages_.messages()[0].text, "Import Process Fail.");
+    EXPECT_EQ(messages_.messages()[0].text,
+              "Can not open configuration file " + (dir_ / "missing.ini").string() + ": No such file or directory");
 }
 
 TEST_F(ConfigTransfer, ExtendedSwitchAnswersAreReported) {

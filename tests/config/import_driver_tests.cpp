@@ -3,8 +3,13 @@
 // into simulated switches over the real channel.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 
 #include "cfgfile_test_support.h"
+#include "config/transfer/config_transfer.h"
 #include "config/transfer/import_driver.h"
 #include "platform/notifier.h"
 
@@ -42,6 +47,7 @@ struct ScriptedPrompts : ImportPrompts {
 
 // Records the device operations; imports answer with `result`.
 struct RecordingOperations : ImportOperations {
+    static constexpr int kThrow = 99;  // importSwitch throws, as when memory runs out
     int result = 0;
     std::vector<std::string> calls;
     std::vector<DeviceRecord> copies;
@@ -50,6 +56,7 @@ struct RecordingOperations : ImportOperations {
     void unpinPath(const DeviceRecord& d) override { calls.push_back("unpin " + formatIp(d.ipAddr)); }
     int importSwitch(const DeviceRecord& entry, DeviceRecord& copy, const fs::path&) override {
         calls.push_back("import " + formatIp(entry.ipAddr));
+        if (result == kThrow) throw std::bad_alloc();
         copies.push_back(copy);
         return result;
     }
@@ -206,6 +213,62 @@ TEST_F(Driver, ImportsIntoSimulatedSwitches) {
     ext.runToEnd();
     EXPECT_EQ(texts(ext), (std::vector<std::string>{"Import Fail"}));
     EXPECT_EQ(said().back(), "The port trunking function of the Configuration File has invaild settings !");
+}
+
+// The dialog's timer drives the run: a failure that throws fails that device and the run goes on.
+TEST_F(Driver, AnExceptionFailsThatDeviceOnly) {
+    ops_.result = RecordingOperations::kThrow;
+    const auto path = file(kHeader + "ModelName\tKSW-508\r\n");
+    ImportDriver driver(path, {device(0x0508, "192.0.2.10"), device(0x0508, "192.0.2.11")}, prompts_, ops_);
+    EXPECT_NO_THROW(driver.runToEnd());
+    EXPECT_EQ(texts(driver), (std::vector<std::string>{"Import Fail", "Import Fail"}));
+    EXPECT_EQ(said(), (std::vector<std::string>{"Import Process Fail: std::bad_alloc", "Import Process Fail: std::bad_alloc"}));
+    EXPECT_TRUE(driver.okEnabled());
+    EXPECT_EQ(ops_.calls, (std::vector<std::string>{"pin 192.0.2.10", "import 192.0.2.10", "unpin 192.0.2.10",
+                                                    "pin 192.0.2.11", "import 192.0.2.11", "unpin 192.0.2.11"}));
+}
+
+// Files that are no configuration file stop the run at once with what is wrong with them:
+// nothing waits on a FIFO, nothing reads a device or a huge file, nothing throws.
+TEST_F(Driver, HostileFilesStopTheRunAtOnceWithTheReason) {
+    fs::create_directory(dir_ / "folder.ini");
+    ASSERT_EQ(::mkfifo((dir_ / "fifo.ini").c_str(), 0600), 0);
+    writeFile(dir_ / "huge.ini", kHeader);
+    fs::resize_file(dir_ / "huge.ini", kMaxConfigFileSize + 1);
+    writeFile(dir_ / "recording.ini", std::string(100, 'x'));
+    fs::resize_file(dir_ / "recording.ini", 3 << 20);  // no header, within the cap
+    const struct {
+        fs::path path;
+        std::string reason;  // empty: the format error
+    } cases[] = {
+        {dir_ / "folder.ini", "it is a folder"},
+        {dir_ / "fifo.ini", "it is not a regular file"},
+        {"/dev/zero", "it is not a regular file"},
+        {dir_ / "huge.ini", "it is larger than a configuration file can be (4 MiB)"},
+        {dir_ / "missing.ini", "No such file or directory"},
+        {dir_ / "recording.ini", ""},
+    };
+    for (const auto& c : cases) {
+        messages_.clear();
+        const auto start = std::chrono::steady_clock::now();
+        ImportDriver driver(c.path, {device(0x6008, "192.0.2.10")}, prompts_, ops_);
+        driver.runToEnd();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << c.path;
+        EXPECT_TRUE(driver.stoppedByFormatError()) << c.path;
+        EXPECT_EQ(texts(driver), std::vector<std::string>{"Wait.."});
+        const std::string expected = c.reason.empty() ? "File format error."
+                                                      : "Can not open configuration file " + c.path.string() + ": " + c.reason;
+        EXPECT_EQ(said(), std::vector<std::string>{expected});
+    }
+    EXPECT_TRUE(ops_.calls.empty());
+
+    // The same files given straight to the import: refused before the switch is contacted.
+    for (const auto& c : cases) {
+        DeviceRecord entry = device(0x6008, "127.86.99.1");
+        entry.firmwareVersion = firmwareWord(1, 4, 1);
+        DeviceRecord copy = entry;
+        EXPECT_EQ(importConfiguration(entry, copy, c.path, quickTimeouts()), kFileError) << c.path;
+    }
 }
 
 }  // namespace

@@ -82,8 +82,11 @@ TEST_F(FileTransfer, FailedExportLeavesNoFileAndKeepsAnOldOne) {
     // A file that cannot be created fails before anything is asked of the switch.
     connect(channel, good);
     const size_t seen = plant.sim.counters(0).commands.size();
-    EXPECT_EQ(exportFileTo(channel, dir_ / "no-such-folder" / "x.ini"), -1);
-    EXPECT_EQ(exportFileTo(channel, dir_), -1);  // a folder
+    int error = 0;
+    EXPECT_EQ(exportFileTo(channel, dir_ / "no-such-folder" / "x.ini", &error), kFileError);
+    EXPECT_EQ(error, ENOENT);
+    EXPECT_EQ(exportFileTo(channel, dir_, &error), kFileError);  // a folder
+    EXPECT_EQ(error, EISDIR);
     EXPECT_EQ(plant.sim.counters(0).commands.size(), seen);
 }
 

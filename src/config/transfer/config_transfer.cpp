@@ -1,13 +1,17 @@
 #include "config/transfer/config_transfer.h"
 
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "common/format.h"
 #include "config/config_export.h"
 #include "config/generations.h"
 #include "config/import_errors.h"
+#include "config/import_preview.h"
 #include "config/value_lookup.h"
 #include "platform/notifier.h"
+#include "platform/safe_file.h"
 #include "protocol/operations.h"
 
 namespace ksw {
@@ -34,7 +38,7 @@ void notifyPlain(const std::string& text) { notifier().notify({MessageIcon::None
 // One generation's export: block, (KSW-726) administrator password and module words, SMTP
 // password, then the file.
 int exportRow(CommandChannel& channel, const ConfigGeneration& row, DeviceRecord& device,
-              const std::filesystem::path& path) {
+              const std::filesystem::path& path, int* fileError) {
     std::vector<uint8_t> block(row.blockSize(), 0);
     if (readSettingsBlock(channel, block) != 0) return -1;
     if (isKsw726(device.modelId)) {
@@ -45,7 +49,7 @@ int exportRow(CommandChannel& channel, const ConfigGeneration& row, DeviceRecord
     std::string smtp;
     if (getSmtpPassword(channel, device.serialNo, fieldText(device.password), smtp) != 0) smtp.clear();
     setFieldText(device.exportText, smtp);
-    return writeConfigFile(path, exportFile(row, device, block)) ? 0 : -1;
+    return writeConfigFile(path, exportFile(row, device, block), fileError) ? 0 : kFileError;
 }
 
 int importExtended(CommandChannel& channel, const DeviceRecord& copy, const std::filesystem::path& path) {
@@ -87,15 +91,27 @@ std::string noFileSupportText(const DeviceRecord& device) {
 }
 
 int exportConfiguration(DeviceRecord device, const std::filesystem::path& path, const ChannelTimeouts& timeouts,
-                        CancelToken* cancel) {
+                        CancelToken* cancel, int* fileError) {
     const std::vector<const ConfigGeneration*> rows = fileGenerations(device);
     if (device.protocol != 1 && rows.empty()) return kNoFileSupport;
+    {
+        // A file that cannot be written costs no conversation with the switch.
+        SafeFile probe;
+        if (!probe.create(path, 0600)) {
+            if (fileError) *fileError = probe.error();
+            return kFileError;
+        }
+    }
     CommandChannel channel(timeouts, cancel);
     if (openAndLogin(channel, device) != 0) return -1;
-    if (device.protocol == 1) return exportFileTo(channel, path);
+    if (device.protocol == 1) return exportFileTo(channel, path, fileError);
     for (const ConfigGeneration* row : rows)
-        if (exportRow(channel, *row, device, path) != 0) return -1;
+        if (const int result = exportRow(channel, *row, device, path, fileError); result != 0) return result;
     return 0;
+}
+
+std::string fileErrorText(const std::filesystem::path& path, int error) {
+    return formatString("Can not write the configuration file %s: %s", path.c_str(), inputProblemText(error).c_str());
 }
 
 int importConfiguration(const DeviceRecord& entry, DeviceRecord& copy, const std::filesystem::path& path,
@@ -105,19 +121,39 @@ int importConfiguration(const DeviceRecord& entry, DeviceRecord& copy, const std
         notifyError(noFileSupportText(entry));
         return kNoFileSupport;
     }
-    std::optional<ConfigFileText> file;
-    if (entry.protocol != 1 && !(file = ConfigFileText::load(path))) {
-        // Nothing of an unreadable file can be applied; sending the device's own block back
-        // would report success for an import that did nothing.
-        notifyPlain(kImportFailText);
-        return -1;
+    // Nothing of an unreadable file can be applied; sending the device's own block back would
+    // report success for an import that did nothing.
+    ImportFile read = readImportFile(path);
+    if (read.problem != ImportFile::Problem::None) {
+        notifyError(read.message);
+        return kFileError;
     }
+    ConfigFileText file(std::move(read.content));
     CommandChannel channel(timeouts, cancel);
     if (openAndLogin(channel, entry) != 0) return -1;
     if (entry.protocol == 1) return importExtended(channel, copy, path);
     for (const ConfigGeneration* row : rows)
-        if (importRow(channel, *row, entry, copy, *file) != 0) return -1;
+        if (importRow(channel, *row, entry, copy, file) != 0) return -1;
     return 0;
+}
+
+ImportFile readImportFile(const std::filesystem::path& path) {
+    ImportFile file;
+    // The first line first: a file that is no configuration file is not read any further.
+    int error = readRegularFile(path, kMaxConfigFileSize, file.content, kHeaderCheckLength);
+    if (error == 0 && !file.content.starts_with(kConfigFileHeader.substr(0, kHeaderCheckLength))) {
+        file.problem = ImportFile::Problem::NoHeader;
+        file.message = "File format error.";
+        file.content.clear();
+        return file;
+    }
+    if (error == 0) error = readRegularFile(path, kMaxConfigFileSize, file.content);
+    if (error == 0) return file;
+    file.problem = ImportFile::Problem::Unreadable;
+    const std::string why =
+        error == EFBIG ? "it is larger than a configuration file can be (4 MiB)" : inputProblemText(error);
+    file.message = formatString("Can not open configuration file %s: %s", path.c_str(), why.c_str());
+    return file;
 }
 
 }  // namespace ksw

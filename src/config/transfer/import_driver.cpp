@@ -1,5 +1,7 @@
 #include "config/transfer/import_driver.h"
 
+#include <exception>
+
 #include "config/import_preview.h"
 #include "config/transfer/config_transfer.h"
 #include "platform/notifier.h"
@@ -52,7 +54,14 @@ bool ImportDriver::tick() {
         entry.state = ImportState::Importing;
         return true;
     }
-    importEntry(entry);
+    try {
+        importEntry(entry);
+    } catch (const std::exception& e) {
+        // The dialog's timer calls this: nothing may escape into the event loop. An
+        // unexpected failure (out of memory) fails this device only.
+        entry.state = ImportState::Failed;
+        notifyError(std::string("Import Process Fail: ") + e.what());
+    }
     if (!formatError_) ++next_;
     return !formatError_ && next_ < entries_.size();
 }
@@ -82,12 +91,13 @@ void ImportDriver::importVideoServer(ImportEntry& entry) {
 }
 
 void ImportDriver::importSwitch(ImportEntry& entry) {
-    ImportPreview preview = previewImportFile(entry.device, entry.path);
-    if (preview.outcome == PreviewOutcome::FormatError) {
+    const ImportFile file = readImportFile(entry.path);
+    ImportPreview preview = previewImport(entry.device, file.content);
+    if (file.problem != ImportFile::Problem::None || preview.outcome == PreviewOutcome::FormatError) {
         // The rest of the run would meet the same file: it stops here, this entry included.
         entry.state = ImportState::Waiting;
         formatError_ = true;
-        notifyError("File format error.");
+        notifyError(file.problem == ImportFile::Problem::None ? "File format error." : file.message);
         return;
     }
     if (preview.outcome == PreviewOutcome::ModelMismatch) {
@@ -97,6 +107,12 @@ void ImportDriver::importSwitch(ImportEntry& entry) {
     }
     if (preview.removesEveryVlan) notifier().notify({MessageIcon::Warning, {}, vlanRemovalText(entry.device)});
     operations_.pinPath(entry.device);
+    // Unpinned on every way out, a throw included.
+    struct Unpin {
+        ImportOperations& operations;
+        const DeviceRecord& device;
+        ~Unpin() { operations.unpinPath(device); }
+    } unpin{operations_, entry.device};
     if (preview.changeMask != 0 && !prompts_.confirmNetworkChanges(entry.device, preview.copy, preview.changeMask)) {
         entry.state = ImportState::Canceled;
     } else {
@@ -105,7 +121,6 @@ void ImportDriver::importSwitch(ImportEntry& entry) {
         entry.timedOut = result == -4;
         if (result == 0) entry.applied = preview.copy;
     }
-    operations_.unpinPath(entry.device);
 }
 
 }  // namespace ksw
