@@ -10,6 +10,7 @@
 
 #include "config/block_layout.h"
 #include "config/generations.h"
+#include "sim/flash_receiver.h"
 
 namespace ksw {
 
@@ -348,6 +349,7 @@ const std::map<std::string, FieldReader>& fieldReaders() {
         {"netns", textField(&C::netns, 255)},
         {"faults", readFaults},
         {"blockItems", readBlockItems},
+        {"flash", [](const Json& j, C& c, std::string* why) { return readFlashConfig(j, c.flash, why); }},
     };
     return readers;
 }
