@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "common/bytes.h"
+#include "common/format.h"
 
 namespace ksw {
 
@@ -97,6 +98,21 @@ uint32_t WordChecksum::value() const {
     uint8_t padded[4] = {};
     for (size_t i = 0; i < partialBytes_; ++i) padded[i] = partial_[i];
     return sum_ + getLe32(padded, 0);
+}
+
+std::string imageProblemText(int32_t error) {
+    if (error == EFBIG)
+        return formatString("The firmware file is too large: at most %llu bytes can be sent.",
+                            static_cast<unsigned long long>(kImageSizeMax));
+    return formatString("Can not open firmware file, error code: %d", error);
+}
+
+std::optional<std::string> checkImage(const std::filesystem::path& path) {
+    std::ifstream file;
+    uint64_t size = 0;
+    int32_t error = 0;
+    if (openImage(path, file, size, &error)) return std::nullopt;
+    return imageProblemText(error);
 }
 
 int32_t Upload(CommandChannel& channel, UpgradeEntry& entry) {

@@ -10,7 +10,9 @@
 // uploadStallMs (no progress) and firmwareFinalMs (final answer).
 
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
 
 #include "firmware/upgrade_entry.h"
 #include "protocol/channel.h"
@@ -36,6 +38,11 @@ private:
 // code and writes the entry's state (Transmitting, then Saving), progress and image size. An
 // image that cannot be opened or is too large sets the entry's imageError and returns -10.
 int32_t Upload(CommandChannel& channel, UpgradeEntry& entry);
+
+// The operator's message for an image that cannot be sent (an errno value as imageError holds).
+std::string imageProblemText(int32_t error);
+// Opens the image as an upload would: the message when it cannot be sent, else nothing.
+std::optional<std::string> checkImage(const std::filesystem::path& path);
 
 // The worker of one switch entry: opens the connection (port 4000), logs in as "admin" with
 // the record's password, uploads, closes, and leaves the entry in state Done or Failed

@@ -1,6 +1,5 @@
 #include "firmware/upgrade_session.h"
 
-#include <cerrno>
 #include <system_error>
 
 #include "common/format.h"
@@ -8,17 +7,6 @@
 #include "firmware/firmware_upload.h"
 
 namespace ksw {
-
-namespace {
-
-std::string imageProblemText(int32_t error) {
-    if (error == EFBIG)
-        return formatString("The firmware file is too large: at most %llu bytes can be sent.",
-                            static_cast<unsigned long long>(kImageSizeMax));
-    return formatString("Can not open firmware file, error code: %d", error);
-}
-
-}  // namespace
 
 bool SwitchUpgradePass::handles(const UpgradeEntry& entry) const { return !isVideoServerByName(entry.device); }
 
