@@ -7,6 +7,7 @@
 
 #include "firmware/firmware_upload.h"
 #include "firmware_test_support.h"
+#include "sim/plant_file.h"
 
 namespace ksw {
 namespace {
@@ -202,6 +203,34 @@ TEST(FirmwareUpload, StalledReceiverTimesOutAfterTheNoProgressTime) {
     EXPECT_EQ(run.result, -4);
     EXPECT_GE(elapsedMs(start), 700);
     EXPECT_LT(elapsedMs(start), 4000);
+}
+
+TEST(FlashPlantKey, ReadsEveryKeyAndNamesAWrongOne) {
+    std::string error;
+    auto plant = parsePlant(R"({"devices": [{"modelId": 1, "mac": "02:00:00:00:00:01", "flash":
+        {"codes": [13, 39], "writeMs": 50, "firstStatus": "0xFC", "finalStatus": 249, "fault": "stallData",
+         "stallAfter": 4096}}]})", &error);
+    ASSERT_TRUE(plant) << error;
+    const SimFlashConfig& f = plant->front().flash;
+    EXPECT_EQ(f.codes, (std::vector<int>{13, 39}));
+    EXPECT_EQ(f.writeMs, 50);
+    EXPECT_EQ(f.firstStatus, 0xFC);
+    EXPECT_EQ(f.finalStatus, 0xF9);
+    EXPECT_EQ(f.fault, FlashFault::StallData);
+    EXPECT_EQ(f.stallAfter, 4096u);
+
+    const std::pair<const char*, const char*> bad[] = {
+        {R"({"fault": "slow"})", "devices[0].flash: fault: expected one of"},
+        {R"({"codes": [38]})", "devices[0].flash: codes: expected a list of upload codes"},
+        {R"({"finalStatus": 256})", "devices[0].flash: finalStatus: expected a status byte"},
+        {R"({"speed": 1})", "devices[0].flash: speed: unknown key"},
+    };
+    for (const auto& [flash, message] : bad) {
+        const std::string text =
+            std::string(R"({"devices": [{"modelId": 1, "mac": "02:00:00:00:00:01", "flash": )") + flash + "}]}";
+        EXPECT_FALSE(parsePlant(text, &error)) << flash;
+        EXPECT_EQ(error.rfind(message, 0), 0u) << error;
+    }
 }
 
 }  // namespace
