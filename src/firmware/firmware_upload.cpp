@@ -1,13 +1,17 @@
 #include "firmware/firmware_upload.h"
 
+#include <sys/socket.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <fstream>
+#include <vector>
 
 #include "common/bytes.h"
 #include "common/format.h"
+#include "platform/clock.h"
 
 namespace ksw {
 
@@ -55,14 +59,102 @@ int32_t checkFirstAnswer(CommandChannel& channel, uint8_t code) {
     return answer[1] == kFinalAccept ? kUpOk : kUpNotSupported;
 }
 
-int32_t resultOf(UploadStatus status) {
-    switch (status) {
-    case UploadStatus::Done: return kUpOk;
-    case UploadStatus::Stalled: return kUpTimeout;
-    case UploadStatus::SourceFailed: return kUpFormat;  // the file shrank or could not be read
-    default: return kUpNetwork;                         // wait or send failed, or cancelled
+// The image's data: blocks of at most 1024 bytes, each sent only once the socket takes it, the
+// entry's progress updated after every block. Blocks are offered without waiting, many in one
+// system call (sendmmsg, one message per block): the kernel takes as many whole blocks as the
+// socket has room for and says how far it got. Only when the socket is full does the sender
+// wait, up to waitMs at a time, failing once stallMs have passed without a block going out.
+// MSG_MORE lets the kernel fill whole segments; the image's last block goes without it, which
+// pushes out whatever is held back. The file is read in large pieces.
+class ImageSender {
+public:
+    ImageSender(CommandChannel& channel, std::ifstream& file, uint64_t size, UpgradeEntry& entry, WordChecksum* checksum)
+        : channel_(channel), file_(file), size_(size), entry_(entry), checksum_(checksum),
+          buffer_(static_cast<size_t>(std::min<uint64_t>(size, kReadPiece))) {}
+
+    int32_t run() {
+        const int waitMs = channel_.timeouts().firmwareStartMs;
+        const int stallMs = channel_.timeouts().uploadStallMs;
+        int64_t lastProgress = steadyMs();
+        while (sent_ < size_) {
+            if (at_ == buffered_ && !refill()) return kUpFormat;  // the file shrank
+            const long moved = offer();
+            if (channel_.cancelled()) return kUpNetwork;
+            if (moved > 0) {
+                lastProgress = steadyMs();
+                continue;
+            }
+            if (moved < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return kUpNetwork;
+            const int ready = waitWritable(channel_.socket(), waitMs);
+            if (channel_.cancelled() || ready < 0) return kUpNetwork;
+            if (ready == 0 && steadyMs() - lastProgress > stallMs) return kUpTimeout;
+        }
+        return kUpOk;
     }
-}
+
+private:
+    static constexpr size_t kReadPiece = 64 * 1024;
+    static constexpr size_t kBatch = kReadPiece / kUploadPiece;
+
+    bool refill() {
+        buffered_ = static_cast<size_t>(std::min<uint64_t>(buffer_.size(), size_ - sent_));
+        file_.read(reinterpret_cast<char*>(buffer_.data()), static_cast<std::streamsize>(buffered_));
+        at_ = 0;
+        return static_cast<size_t>(file_.gcount()) == buffered_;
+    }
+
+    // Offers the buffered blocks; the bytes the socket took, or -1 (errno set).
+    long offer() {
+        std::array<mmsghdr, kBatch> messages{};
+        std::array<iovec, kBatch> pieces{};
+        size_t count = 0;
+        for (size_t from = at_, first = blockSent_; from < buffered_ && count < kBatch; first = 0) {
+            const size_t block = std::min(kUploadPiece, buffered_ - from);
+            const bool last = sent_ + (from - at_) + block == size_;
+            if (last && count > 0) break;  // alone, without MSG_MORE
+            pieces[count] = {buffer_.data() + from + first, block - first};
+            messages[count].msg_hdr.msg_iov = &pieces[count];
+            messages[count].msg_hdr.msg_iovlen = 1;
+            ++count;
+            from += block;
+            if (last) break;
+        }
+        const bool lastOnly = sent_ + std::min(kUploadPiece, buffered_ - at_) == size_;
+        const int flags = MSG_DONTWAIT | MSG_NOSIGNAL | (lastOnly ? 0 : MSG_MORE);
+        const int done = ::sendmmsg(channel_.socket().fd(), messages.data(), static_cast<unsigned>(count), flags);
+        if (done <= 0) return done < 0 ? -1 : 0;
+        long moved = 0;
+        for (int k = 0; k < done; ++k) {
+            const size_t took = messages[k].msg_len;
+            moved += static_cast<long>(took);
+            if (!advance(took)) break;  // the socket filled up in the middle of this block
+        }
+        return moved;
+    }
+
+    // Counts what went out of the current block; true when the block is complete.
+    bool advance(size_t took) {
+        const size_t block = std::min(kUploadPiece, buffered_ - at_);
+        blockSent_ += took;
+        if (blockSent_ < block) return false;
+        if (checksum_) checksum_->add({buffer_.data() + at_, block});
+        at_ += block;
+        sent_ += block;
+        blockSent_ = 0;
+        entry_.progress = static_cast<int32_t>(sent_ * 100 / size_);
+        return true;
+    }
+
+    CommandChannel& channel_;
+    std::ifstream& file_;
+    const uint64_t size_;
+    UpgradeEntry& entry_;
+    WordChecksum* checksum_;
+    std::vector<uint8_t> buffer_;
+    size_t buffered_ = 0, at_ = 0;  // bytes in the buffer, and where the current block starts
+    size_t blockSent_ = 0;          // of the current block
+    uint64_t sent_ = 0;             // whole blocks
+};
 
 // The final answer, while the switch writes its flash. Only an answer that arrives and says
 // otherwise is a failure.
@@ -133,12 +225,9 @@ int32_t Upload(CommandChannel& channel, UpgradeEntry& entry) {
     if (int32_t first = checkFirstAnswer(channel, code); first != kUpOk) return first;
 
     WordChecksum checksum;
-    auto progress = [&](std::span<const uint8_t> piece, uint64_t sent) {
-        if (code == kUploadFbBin) checksum.add(piece);
-        entry.progress = static_cast<int32_t>(sent * 100 / size);
-    };
-    const int wait = channel.timeouts().firmwareStartMs;
-    if (int32_t data = resultOf(uploadPaced(channel, file, size, wait, progress)); data != kUpOk) return data;
+    if (int32_t data = ImageSender(channel, file, size, entry, code == kUploadFbBin ? &checksum : nullptr).run();
+        data != kUpOk)
+        return data;
     file.close();
     if (code == kUploadFbBin) {
         std::array<uint8_t, 4> sum{};
