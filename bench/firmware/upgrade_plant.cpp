@@ -8,9 +8,11 @@
 //             plain TCP connections writing the same bytes with large writes to sinks on the
 //             same hosts; aggregate rates, their ratio, and the client's CPU time per MiB sent
 //             (thread CPU time of the senders).
-//   scale     200 switches at once with a 256 KiB image against one switch alone (median of 3).
+//   scale     200 switches at once with a 256 KiB image against one switch alone (median of 3),
+//             with switches that answer at once and with switches that write their flash for 1 s.
 //
-// The simulated switches answer at once (writeMs 0), so the times are those of the transfer.
+// Elsewhere the simulated switches answer at once (writeMs 0): the times are those of the
+// transfer.
 // Needs root. Exit status 1 when an upload failed.
 
 #include <sys/resource.h>
@@ -179,8 +181,8 @@ Sent runPlainTcp(lab::SimulatedPlant& plant, size_t count, size_t bytes) {
     return result;
 }
 
-std::unique_ptr<lab::SimulatedPlant> makePlant(int n) {
-    auto p = std::make_unique<lab::SimulatedPlant>(plan(n), [](size_t, SimDeviceConfig& c) { c.flash.writeMs = 0; });
+std::unique_ptr<lab::SimulatedPlant> makePlant(int n, int writeMs = 0) {
+    auto p = std::make_unique<lab::SimulatedPlant>(plan(n), [writeMs](size_t, SimDeviceConfig& c) { c.flash.writeMs = writeMs; });
     if (!p->ok()) {
         std::fprintf(stderr, "plant: %s\n", p->error().c_str());
         std::exit(1);
@@ -253,9 +255,9 @@ void unshaped() {
     std::remove(image.c_str());
 }
 
-void scale() {
+void scale(int writeMs) {
     const int n = 200;
-    auto plant = makePlant(n + 1);
+    auto plant = makePlant(n + 1, writeMs);
     const std::string image = writeImage(256 * 1024);
     ScopedNetns inside(plant->workstation());
     std::vector<double> one;
@@ -264,9 +266,9 @@ void scale() {
     bench::ThreadWatcher watcher(bench::currentNetns(), 1);
     const double all = runSession(records(*plant, 0, n), image);
     const bench::ThreadPeaks peaks = watcher.stop();
-    std::printf("scale: 256 KiB to 1 switch %.0f ms (median of 3), to %d at once %.0f ms: %.2fx (target <= 2); "
-                "client peak threads %d\n",
-                one[1], n, all, all / one[1], peaks.client);
+    std::printf("scale: flash written in %d ms; 256 KiB to 1 switch %.0f ms (median of 3), to %d at once %.0f ms: "
+                "%.2fx (target <= 2); client peak threads %d\n",
+                writeMs, one[1], n, all, all / one[1], peaks.client);
     std::remove(image.c_str());
 }
 
@@ -280,7 +282,12 @@ int main(int argc, char** argv) {
     }
     if (mode == "all" || mode == "shaped") shaped();
     if (mode == "all" || mode == "unshaped") unshaped();
-    if (mode == "all" || mode == "scale") scale();
+    // As fast as the machine moves the bytes, and with switches that take a second to write
+    // their flash (a real one takes longer).
+    if (mode == "all" || mode == "scale") {
+        scale(0);
+        scale(1000);
+    }
     if (failures) std::printf("FAILED: %d upload(s)\n", failures);
     return failures ? 1 : 0;
 }

@@ -70,4 +70,14 @@ inline SimDeviceConfig flashSwitch(const char* bind) {
     return d;
 }
 
+// A video server (type 0x80, "Vexon" in its long answer's name) on its own loopback address.
+inline SimDeviceConfig videoServer(const char* bind) {
+    SimDeviceConfig d = flashSwitch(bind);
+    d.modelId = 0x0080;
+    d.modelName = "Vexon VS-100";
+    d.protocol = 1;
+    d.mac[5] = 0x02;
+    return d;
+}
+
 }  // namespace ksw::fwtest

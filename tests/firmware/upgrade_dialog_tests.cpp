@@ -75,11 +75,7 @@ TEST_F(UpgradeDialogTest, CancelStopsARunningUploadAtOnce) {
 TEST_F(UpgradeDialogTest, FirmwareMenuCommandsChooseTheImageAndUploadWithTheirCode) {
     SimDeviceConfig sw = flashSwitch("127.81.42.2");
     sw.flash.writeMs = 10;
-    SimDeviceConfig video = flashSwitch("127.81.42.3");
-    video.modelId = 0x0080;
-    video.modelName = "Vexon VS-100";
-    video.protocol = 1;
-    video.mac[5] = 0x02;
+    SimDeviceConfig video = videoServer("127.81.42.3");
     SimPlant plant({sw, video});
     DeviceTable table;
     table.append(recordOf(sw));

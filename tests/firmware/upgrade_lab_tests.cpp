@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <memory>
 #include <sstream>
 
 #include "cli/commands.h"
 #include "firmware/upgrade_session.h"
 #include "firmware_test_support.h"
+#include "lab/command.h"
 #include "lab/kernel_tables.h"
 #include "lab/require.h"
 #include "lab/simulated_plant.h"
@@ -140,6 +143,28 @@ TEST_F(UpgradeLab, KswcfgUpgradesThreeSwitchesOneRefusingADowngradeAndAnFbBinIma
         EXPECT_TRUE(permanentArp(a).empty()) << d;
         EXPECT_TRUE(lab::routesTo(lab::kernelRoutes(plant_->workstation()), a).empty()) << d;
     }
+}
+
+TEST_F(UpgradeLab, InterruptedKswcfgStopsTheUploadAndRemovesWhatItPinned) {
+    build([](size_t, SimDeviceConfig& c) { c.flash.writeMs = 120000; });  // a long final wait
+    ImageFolder folder;
+    const auto image = folder.write("fw.rom", imageBytes(200 * 1024));
+    const uint32_t target = plant_->lab().device(lab::kOutside).addr;
+    lab::ChildProcess child = lab::ChildProcess::start(
+        {KSWCFG_PATH, "upgrade", image.string(), "--mac", mac(lab::kOutside), "--quiet-ms", "1000"},
+        plant_->workstation());
+    ASSERT_TRUE(child.valid());
+    const int64_t deadline = steadyMs() + 20000;
+    while (plant_->simulator().switchState(lab::kOutside).flash.images == 0 && steadyMs() < deadline) sleepMs(20);
+    ASSERT_EQ(plant_->simulator().switchState(lab::kOutside).flash.images, 1u) << child.output();
+    EXPECT_EQ(permanentArp(target).size(), 1u);
+    ASSERT_EQ(::kill(child.pid(), SIGINT), 0);
+    const int64_t start = steadyMs();
+    EXPECT_EQ(child.wait(3000), 1) << child.output();
+    EXPECT_LT(steadyMs() - start, 1500);
+    EXPECT_NE(child.output().find("interrupted"), std::string::npos) << child.output();
+    EXPECT_TRUE(permanentArp(target).empty());
+    EXPECT_TRUE(lab::routesTo(lab::kernelRoutes(plant_->workstation()), target).empty());
 }
 
 }  // namespace

@@ -148,7 +148,8 @@ TEST(UpgradeSession, SameAddressEntriesRunOneAtATimeInOrderWhateverEndsFirst) {
                         expectedPins.push_back("remove-arp " + std::string(addrs[i]));
                         // Every earlier entry for the address started before this one.
                         for (size_t j = 0; j < i; ++j) {
-                            if (std::string(addrs[j]) == addrs[i]) EXPECT_TRUE(seenStarted[j]) << j << " after " << i;
+                            const bool sameAddress = std::string(addrs[j]) == addrs[i];
+                            EXPECT_TRUE(!sameAddress || seenStarted[j]) << j << " after " << i;
                         }
                     }
                 }
@@ -216,10 +217,7 @@ TEST(UpgradeSession, Nova30RunLeavesAVideoServerWaiting) {
     ImageFolder folder;
     SimDeviceConfig sw = flashSwitch("127.81.21.2");
     sw.flash.writeMs = 10;
-    SimDeviceConfig video = flashSwitch("127.81.21.3");
-    video.modelId = 0x0080;
-    video.modelName = "Vexon VS-100";
-    video.protocol = 1;
+    SimDeviceConfig video = videoServer("127.81.21.3");
     SimPlant plant({sw, video});
     Fixture f;
     UpgradeSession session(f.context);
