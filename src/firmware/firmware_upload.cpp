@@ -66,8 +66,8 @@ int32_t checkFirstAnswer(CommandChannel& channel, uint8_t code) {
 // wire): the socket takes what it has room for and says how far it got, and every block it
 // took whole counts. Only when the socket is full does the sender wait, up to waitMs at a
 // time, failing once stallMs have passed without a block going out. One call per block costs
-// about fifteen times the CPU time per MiB of large writes; this costs about the same as they
-// do. The file is read in large pieces.
+// about fifteen times the CPU time per MiB of large writes; this costs about twice theirs.
+// The file is read in large pieces.
 class ImageSender {
 public:
     ImageSender(CommandChannel& channel, std::ifstream& file, uint64_t size, UpgradeEntry& entry, WordChecksum* checksum)
