@@ -83,13 +83,8 @@ bool ruleAllows(Command command, const DeviceTable& table, const ListSelection& 
 }
 
 bool handlerAvailable(Command command) {
-    switch (command) {
-    case Command::Upgrade:
-    case Command::Bios:
-    case Command::FbBin:
-    case Command::Nova30: return false;
-    default: return true;
-    }
+    (void)command;
+    return true;
 }
 
 bool commandEnabled(Command command, const DeviceTable& table, const ListSelection& selection) {

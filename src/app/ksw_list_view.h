@@ -83,6 +83,7 @@ private:
     void importConfig();
     void plainBatch(uint8_t code);
     void setEotFlag();
+    void upgradeFirmware(Command command);  // firmware_commands.cpp
     bool refuseInaccessible(const std::vector<size_t>& rows);
     void runBatch(std::unique_ptr<BatchRunner> runner, const std::vector<size_t>& rows, const char* title);
     void askRefresh();

@@ -40,6 +40,7 @@ void KswListView::runCommand(Command command) {
     case Command::ClearNova30: plainBatch(kPlainClearNova30); break;
     case Command::SetEotFlag: setEotFlag(); break;
     case Command::ConvertAvi: openConvertDialog(this); break;
+    case Command::Upgrade: case Command::Bios: case Command::FbBin: case Command::Nova30: upgradeFirmware(command); break;
     default: break;  // handlers that arrive with their subsystems
     }
     emit commandStatesChanged();

@@ -20,7 +20,7 @@ bool contains(const std::vector<std::string>& list, const std::string& word) {
 
 const std::vector<std::string>& commandValueOptions() {
     static const std::vector<std::string> names = {"--old",  "--new",  "--new-ip", "--netmask", "--gateway",
-                                                   "--dns1", "--dns2", "--mode",   "--eot",     "--hours"};
+                                                   "--dns1", "--dns2", "--mode",   "--eot",     "--hours", "--kind"};
     return names;
 }
 

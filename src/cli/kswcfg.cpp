@@ -4,6 +4,7 @@
 #include "cli/config_commands.h"
 #include "cli/convert_command.h"
 #include "cli/device_commands.h"
+#include "cli/upgrade_command.h"
 #include "platform/pinning.h"
 
 namespace ksw::cli {
@@ -28,6 +29,7 @@ const char* const kUsage =
     "  import FILE [--yes]               FILE into each selected device; --yes applies\n"
     "                                    the network changes it makes\n"
     "  convert [--mode both|video|audio] FILE...   PES recordings to AVI files beside them\n"
+    "  upgrade IMAGE [--kind firmware|bios|fbbin|nova30]   IMAGE to each selected device\n"
     "\n"
     "global options:\n"
     "  --password P          switch password        --video-user U / --video-password P\n"
@@ -57,6 +59,7 @@ const std::map<std::string, Command>& commandTable() {
         {"clear-nova30", runClearNova30Command},
         {"set-eot-flag", runSetEotFlagCommand},
         {"web", runWebCommand},
+        {"upgrade", runUpgradeCommand},
     };
     return table;
 }

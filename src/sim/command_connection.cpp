@@ -12,6 +12,7 @@
 #include "common/bytes.h"
 #include "platform/clock.h"
 #include "sim/command_server.h"
+#include "sim/flash_receiver.h"
 #include "sim/switch_session.h"
 
 namespace ksw {
@@ -25,7 +26,7 @@ constexpr int kTrickleGapMs = 10;   // between the filler pieces of an endless a
 constexpr size_t kTricklePiece = 64;
 
 // The connection's socket; every wait also watches the simulator's wake descriptor.
-class PeerLink {
+class PeerLink : public SimLink {
 public:
     PeerLink(Socket socket, int wakeFd) : socket_(std::move(socket)), wakeFd_(wakeFd) {}
 
@@ -196,6 +197,10 @@ void serveCommandConnection(SimSharedDevice& device, Socket socket, int wakeFd) 
         {
             std::lock_guard lock(device.mutex);
             device.counters.commands.push_back(code);
+        }
+        if (isFlashUploadCode(code) && session.loggedIn()) {
+            if (!receiveFlash(device, link, code)) return;
+            continue;
         }
         auto head = SwitchSession::headLength(code);
         if (!head) return;  // a code this switch does not know: it hangs up

@@ -12,6 +12,7 @@
 #include "common/net_text.h"
 #include "discovery/device_record.h"
 #include "protocol/frames.h"
+#include "sim/flash_config.h"
 
 namespace ksw {
 
@@ -128,6 +129,7 @@ struct SimDeviceConfig {
     std::string netns;       // network namespace of the sockets; empty: the current one
     uint32_t bind = 0;       // local address of UDP port 4000; 0.0.0.0 also receives broadcasts
     SimFaults faults;
+    SimFlashConfig flash;  // firmware uploads (flash_receiver.h)
 };
 
 // The information answer length a device sends: its configured one, else 1186 for a

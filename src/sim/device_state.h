@@ -42,6 +42,7 @@ struct SimSwitchState {
     uint64_t clearNova30s = 0;
     std::vector<uint8_t> importedFile;  // the file of the last accepted CMD_IMPORT_FILE
     NetworkSettings importedSettings;   // and the settings its header carried
+    SimFlashState flash;                // firmware uploads (flash_receiver.h)
 };
 
 // One device as its responders share it. The configuration changes as commands take effect

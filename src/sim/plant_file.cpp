@@ -10,6 +10,7 @@
 
 #include "config/block_layout.h"
 #include "config/generations.h"
+#include "sim/flash_receiver.h"
 
 namespace ksw {
 
@@ -360,6 +361,7 @@ const std::map<std::string, FieldReader>& fieldReaders() {
         {"faults", readFaults},
         {"blockItems", readBlockItems},
         {"blockSettings", readBlockSettings},
+        {"flash", [](const Json& j, C& c, std::string* why) { return readFlashConfig(j, c.flash, why); }},
     };
     return readers;
 }

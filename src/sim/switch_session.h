@@ -47,6 +47,8 @@ public:
     // Largest file the switch takes.
     static constexpr uint32_t kImportFileMax = 16 * 1024 * 1024;
 
+    bool loggedIn() const { return loggedIn_; }
+
 private:
     SimAnswer login(std::span<const uint8_t> request);
     SimAnswer challenge();

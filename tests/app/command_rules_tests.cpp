@@ -83,12 +83,12 @@ TEST(CommandRules, EveryCommandForEachSelection) {
     }
 }
 
-TEST(CommandRules, LaterSubsystemsStayOffWhateverTheRule) {
+TEST(CommandRules, FirmwareCommandsFollowTheirRules) {
     const DeviceTable table = ruleTable();
     const ListSelection plain{Plain, {Plain}};
-    for (Command later : {C::Upgrade, C::Bios, C::FbBin, C::Nova30}) {
-        EXPECT_TRUE(ruleAllows(later, table, plain)) << int(later);
-        EXPECT_FALSE(commandEnabled(later, table, plain)) << int(later);
+    for (Command firmware : {C::Upgrade, C::Bios, C::FbBin, C::Nova30}) {
+        EXPECT_TRUE(ruleAllows(firmware, table, plain)) << int(firmware);
+        EXPECT_TRUE(commandEnabled(firmware, table, plain)) << int(firmware);
     }
     for (Command served : {C::ModifyIp, C::SetDefault, C::ExportConfig, C::ImportConfig, C::ConvertAvi})
         EXPECT_TRUE(commandEnabled(served, table, plain)) << int(served);
