@@ -129,7 +129,9 @@ TEST_F(ConfigCommandsLab, ExportThenImportWithAndWithoutYes) {
 }
 
 TEST_F(ConfigCommandsLab, UsageErrors) {
-    EXPECT_EQ(run(runExportCommand, select("export", {}, kLx)), 2);
+    std::string error;
+    EXPECT_FALSE(parseCommandLine({"export", "--mac", kLx}, error));  // no FILE
+    EXPECT_EQ(error, "kswcfg export: FILE is required");
     EXPECT_EQ(run(runExportCommand, select("export", {"a.ini"}, nullptr)), 1);  // two devices found
     EXPECT_NE(err_.find("2 devices selected"), std::string::npos) << err_;
     EXPECT_EQ(run(runImportCommand, select("import", {(dir_ / "missing.ini").string()}, kLx)), 2);
