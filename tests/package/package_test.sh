@@ -68,8 +68,10 @@ for sources in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sou
 done
 suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
 start=$SECONDS
-mmdebstrap --variant=apt --quiet \
+# man-db's index is not rebuilt on every install (man -w needs no index).
+mmdebstrap --variant=essential --quiet --dpkgopt=force-unsafe-io \
   --include="man-db,$deb" \
+  --essential-hook='echo "man-db man-db/auto-update boolean false" | chroot "$1" debconf-set-selections' \
   --hook-dir=/usr/share/mmdebstrap/hooks/file-mirror-automount \
   --skip=essential/unlink \
   --setup-hook="mkdir -p \"\$1/var/cache/apt/archives\"; cp -a '$work/cache/.' \"\$1/var/cache/apt/archives/\"" \
@@ -110,6 +112,21 @@ cp "$root/usr/bin/kswcfg" "$root/tmp/kswcfg-plain"
 plain=$(search_as_user /tmp/kswcfg-plain 2>"$work/search.err") || true
 contains "$(cat "$work/search.err")" "without the CAP_NET_ADMIN capability" "kswcfg without the capability"
 [[ $plain != *Remote-pump* ]] || fail "the device outside the subnets answered without a pinned route: $plain"
+
+echo "== kswcfg-gui with the capability takes no plugin folder from its user"
+# Qt follows QT_PLUGIN_PATH; with a file capability the program must not.
+mkdir -p "$root/tmp/elsewhere/platforms"
+cp "$root/usr/bin/kswcfg-gui" "$root/tmp/kswcfg-gui-plain"
+plugin_folders() {  # PROGRAM: the plugin folders Qt looks into in the first seconds
+  "$kswlab" --plant "$plant" -- chroot "$root" \
+    setpriv --reuid=4242 --regid=4242 --clear-groups --inh-caps=-all --bounding-set=-all,+net_admin \
+    env HOME=/tmp QT_QPA_PLATFORM=offscreen QT_DEBUG_PLUGINS=1 QT_PLUGIN_PATH=/tmp/elsewhere \
+    timeout 5 "$1" 2>&1 | grep "checking directory path" || true
+}
+folders=$(plugin_folders /usr/bin/kswcfg-gui)
+contains "$folders" "/qt6/plugins/platforms" "plugin folders of kswcfg-gui"
+[[ $folders != *elsewhere* ]] || fail "kswcfg-gui with CAP_NET_ADMIN looks for plugins where its user said: $folders"
+contains "$(plugin_folders /tmp/kswcfg-gui-plain)" "/tmp/elsewhere/platforms" "plugin folders without the capability"
 
 echo "== removal"
 files=$(in_root dpkg-query -L kswcfg)
