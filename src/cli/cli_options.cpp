@@ -27,6 +27,17 @@ constexpr const char* kSelectionGroup = "Device selection";
 constexpr const char* kLoginGroup = "Login";
 constexpr const char* kOptionsGroup = "Options";
 
+template <std::string CliOptions::*field>
+std::optional<std::string> setText(CliOptions& options, const std::string& value) {
+    options.*field = value;
+    return std::nullopt;
+}
+template <bool CliOptions::*field>
+std::optional<std::string> setFlag(CliOptions& options, const std::string&) {
+    options.*field = true;
+    return std::nullopt;
+}
+
 const std::vector<GlobalOption>& globals() {
     using Result = std::optional<std::string>;
     static const std::vector<GlobalOption> table = {
@@ -46,11 +57,7 @@ const std::vector<GlobalOption>& globals() {
              o.ips.push_back(*ip);
              return std::nullopt;
          }},
-        {{"--all", "", "every device the search finds"}, kUsesSelection, kSelectionGroup,
-         [](CliOptions& o, const std::string&) -> Result {
-             o.all = true;
-             return std::nullopt;
-         }},
+        {{"--all", "", "every device the search finds"}, kUsesSelection, kSelectionGroup, setFlag<&CliOptions::all>},
         {{"--quiet-ms", "N", "how long the search waits after the last new device, in milliseconds (default 5000)"},
          kUsesAddressSearch | kUsesSelection, kSelectionGroup,
          [](CliOptions& o, const std::string& v) -> Result {
@@ -62,30 +69,14 @@ const std::vector<GlobalOption>& globals() {
              return std::nullopt;
          }},
         {{"--password", "P", "the switches' password, as entered with Unlock"}, kUsesSelection, kLoginGroup,
-         [](CliOptions& o, const std::string& v) -> Result {
-             o.password = v;
-             return std::nullopt;
-         }},
+         setText<&CliOptions::password>},
         {{"--video-user", "U", "the video servers' user name"}, kUsesVideoLogin, kLoginGroup,
-         [](CliOptions& o, const std::string& v) -> Result {
-             o.videoUser = v;
-             return std::nullopt;
-         }},
+         setText<&CliOptions::videoUser>},
         {{"--video-password", "P", "the video servers' password"}, kUsesVideoLogin, kLoginGroup,
-         [](CliOptions& o, const std::string& v) -> Result {
-             o.videoPassword = v;
-             return std::nullopt;
-         }},
-        {{"--json", "", "machine-readable output"}, kUsesJson, kOptionsGroup,
-         [](CliOptions& o, const std::string&) -> Result {
-             o.json = true;
-             return std::nullopt;
-         }},
+         setText<&CliOptions::videoPassword>},
+        {{"--json", "", "machine-readable output"}, kUsesJson, kOptionsGroup, setFlag<&CliOptions::json>},
         {{"--yes", "", "answer the confirmation questions with Yes"}, kUsesYes, kOptionsGroup,
-         [](CliOptions& o, const std::string&) -> Result {
-             o.yes = true;
-             return std::nullopt;
-         }},
+         setFlag<&CliOptions::yes>},
     };
     return table;
 }

@@ -59,6 +59,8 @@ for path in usr/bin/kswcfg usr/bin/kswcfg-gui usr/bin/kswsim \
   contains "$contents" "./$path" "package contents"
 done
 [[ $contents != *"./usr/local"* ]] || fail "the package installs into /usr/local"
+# Debian's own checks of a package (errors and warnings).
+lintian --fail-on error,warning "$deb" 2>&1 || fail "lintian"
 
 echo "== fresh root"
 # The mirrors apt is configured with on this machine.
@@ -84,6 +86,7 @@ contains "$(in_root dpkg-query -W -f '${Status}' kswcfg)" "install ok installed"
 contains "$(getcap "$root/usr/bin/kswcfg")" "cap_net_admin=ep" "capability of kswcfg"
 contains "$(getcap "$root/usr/bin/kswcfg-gui")" "cap_net_admin=ep" "capability of kswcfg-gui"
 [ "$(in_root kswcfg --version)" = "kswcfg $version" ] || fail "kswcfg --version: $(in_root kswcfg --version)"
+contains "$(zcat "$root/usr/share/doc/kswcfg/changelog.gz" | head -1)" "kswcfg ($version)" "changelog"
 [ "$(in_root man -w kswcfg)" = "/usr/share/man/man1/kswcfg.1.gz" ] || fail "man -w kswcfg: $(in_root man -w kswcfg)"
 desktop-file-validate "$root/usr/share/applications/com.kestrelwire.kswcfg.desktop" || fail "desktop entry"
 appstreamcli validate --no-net "$root/usr/share/metainfo/com.kestrelwire.kswcfg.metainfo.xml" || fail "metainfo"
