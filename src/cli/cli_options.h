@@ -109,11 +109,6 @@ std::string helpText(const std::vector<CommandDef>& commands, const std::string&
 
 // Parses against kswcfg's own commands; on a usage error returns nothing and sets error.
 std::optional<CliOptions> parseCommandLine(const std::vector<std::string>& args, std::string& error);
-// The same; the third argument is no longer needed, since every command parses its own words.
-inline std::optional<CliOptions> parseCommandLine(const std::vector<std::string>& args, std::string& error,
-                                                  const std::vector<std::string>& /*unused*/) {
-    return parseCommandLine(args, error);
-}
 
 // kswcfg's commands (the command table) and the version line "kswcfg 5.3".
 const std::vector<CommandDef>& kswcfgCommands();

@@ -80,7 +80,7 @@ protected:
         words.push_back(mac ? "--mac" : "--all");
         if (mac) words.push_back(mac);
         std::string error;
-        auto options = parseCommandLine(words, error, {});
+        auto options = parseCommandLine(words, error);
         EXPECT_TRUE(options) << error;
         return options.value_or(CliOptions{});
     }
