@@ -13,10 +13,14 @@ namespace ksw::cli {
 
 namespace {
 
-OptionDef kAddress(const char* name, const char* help) {
-    return {name, "A.B.C.D", help, {}, {}, false, [name = std::string(name)](const std::string& v) {
-                return parseIp(v) ? std::nullopt
-                                  : std::optional<std::string>(name + " needs an IPv4 address, not \"" + v + "\"");
+// An option whose value is a dotted IPv4 address.
+OptionDef addressOption(const std::string& name, const std::string& help) {
+    return {.name = name,
+            .valueName = "A.B.C.D",
+            .help = help,
+            .check = [name](const std::string& v) -> std::optional<std::string> {
+                if (parseIp(v)) return std::nullopt;
+                return name + " needs an IPv4 address, not \"" + v + "\"";
             }};
 }
 
@@ -44,9 +48,9 @@ const std::vector<CommandDef>& kswcfgCommands() {
         {.name = "modify-ip",
          .help = "change one device's network settings",
          .uses = kUsesSelection | kUsesYes,
-         .options = {kAddress("--new-ip", "the new IP address"), kAddress("--netmask", "the new netmask"),
-                     kAddress("--gateway", "the new gateway"), kAddress("--dns1", "the new first name server"),
-                     kAddress("--dns2", "the new second name server"),
+         .options = {addressOption("--new-ip", "the new IP address"), addressOption("--netmask", "the new netmask"),
+                     addressOption("--gateway", "the new gateway"), addressOption("--dns1", "the new first name server"),
+                     addressOption("--dns2", "the new second name server"),
                      {.name = "--mode",
                       .help = "address assignment (enable on LX6008 switches, dhcp or bootp on the others)",
                       .choices = {"disable", "dhcp", "bootp", "enable"}}},
