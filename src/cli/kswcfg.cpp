@@ -1,5 +1,8 @@
-#include <map>
+// kswcfg's command table: each command is one entry (name, help, options, handler). The
+// parser, `kswcfg --help`, `kswcfg COMMAND --help` and the checks of the option values are
+// all made from it; the man page kswcfg(1) and the shell completion follow it.
 
+#include "cli/cli_options.h"
 #include "cli/commands.h"
 #include "cli/config_commands.h"
 #include "cli/convert_command.h"
@@ -11,80 +14,132 @@ namespace ksw::cli {
 
 namespace {
 
-const char* const kUsage =
-    "usage: kswcfg [global options] COMMAND [arguments]\n"
-    "\n"
-    "commands:\n"
-    "  search [--ip A.B.C.D]...          find devices and print the device list\n"
-    "  info                              details of each selected device\n"
-    "  modify-ip [--new-ip A] [--netmask A] [--gateway A] [--dns1 A] [--dns2 A]\n"
-    "            [--mode disable|dhcp|bootp|enable] [--yes]\n"
-    "                                    change one device's network settings\n"
-    "  password --old P --new P          change the password of each selected switch\n"
-    "  unlock --password P               check the password of each selected switch\n"
-    "  set-default, clear-nova30         service commands for each selected switch\n"
-    "  set-eot-flag [--eot on|off] [--hours N]\n"
-    "  web [--open]                      the web console address of one device\n"
-    "  export FILE                       one device's configuration into FILE\n"
-    "  import FILE [--yes]               FILE into each selected device; --yes applies\n"
-    "                                    the network changes it makes\n"
-    "  convert [--mode both|video|audio] FILE...   PES recordings to AVI files beside them\n"
-    "  upgrade IMAGE [--kind firmware|bios|fbbin|nova30]   IMAGE to each selected device\n"
-    "\n"
-    "global options:\n"
-    "  --password P          switch password        --video-user U / --video-password P\n"
-    "  --quiet-ms N          search quiet period in milliseconds (default 5000)\n"
-    "  --json                machine-readable output\n"
-    "  --yes                 answer confirmation questions with Yes\n"
-    "  --mac AA:BB:CC:DD:EE:FF, --ip A.B.C.D (repeatable), --all   device selection\n";
-
-using Command = int (*)(const CliOptions&, std::ostream&, std::ostream&);
-
-// convert takes its own words (options and files) as they were given.
-int runConvert(const CliOptions& options, std::ostream& out, std::ostream& err) {
-    return runConvertCommand(options.rest, out, err);
+// An option whose value is a dotted IPv4 address.
+OptionDef addressOption(const std::string& name, const std::string& help) {
+    return {.name = name,
+            .valueName = "A.B.C.D",
+            .help = help,
+            .check = [name](const std::string& v) -> std::optional<std::string> {
+                if (parseIp(v)) return std::nullopt;
+                return name + " needs an IPv4 address, not \"" + v + "\"";
+            }};
 }
 
-const std::map<std::string, Command>& commandTable() {
-    static const std::map<std::string, Command> table = {
-        {"search", runSearchCommand},
-        {"export", runExportCommand},
-        {"import", runImportCommand},
-        {"convert", runConvert},
-        {"info", runInfoCommand},
-        {"modify-ip", runModifyIpCommand},
-        {"password", runPasswordCommand},
-        {"unlock", runUnlockCommand},
-        {"set-default", runSetDefaultCommand},
-        {"clear-nova30", runClearNova30Command},
-        {"set-eot-flag", runSetEotFlagCommand},
-        {"web", runWebCommand},
-        {"upgrade", runUpgradeCommand},
-    };
-    return table;
+constexpr unsigned kDevices = kUsesSelection | kUsesJson;
+
+// convert reads its own words, as they were given.
+int runConvert(const CliOptions& options, std::ostream& out, std::ostream& err) {
+    std::vector<std::string> words = {"--mode", options.named.at("--mode"), "--"};
+    words.insert(words.end(), options.rest.begin(), options.rest.end());
+    return runConvertCommand(words, out, err);
 }
 
 }  // namespace
 
+const std::vector<CommandDef>& kswcfgCommands() {
+    static const std::vector<CommandDef> table = {
+        {.name = "search",
+         .help = "find the devices and print the device list",
+         .uses = kUsesAddressSearch | kUsesJson,
+         .handler = runSearchCommand},
+        {.name = "info",
+         .help = "the details of each selected device (information text, modules)",
+         .uses = kDevices,
+         .handler = runInfoCommand},
+        {.name = "modify-ip",
+         .help = "change one device's network settings",
+         .uses = kUsesSelection | kUsesYes,
+         .options = {addressOption("--new-ip", "the new IP address"), addressOption("--netmask", "the new netmask"),
+                     addressOption("--gateway", "the new gateway"), addressOption("--dns1", "the new first name server"),
+                     addressOption("--dns2", "the new second name server"),
+                     {.name = "--mode",
+                      .help = "address assignment (enable on LX6008 switches, dhcp or bootp on the others)",
+                      .choices = {"disable", "dhcp", "bootp", "enable"}}},
+         .handler = runModifyIpCommand},
+        {.name = "password",
+         .help = "change the password of each selected switch",
+         .uses = kDevices,
+         .options = {{.name = "--old", .valueName = "P", .help = "the current password", .required = true},
+                     {.name = "--new", .valueName = "P", .help = "the new password", .required = true}},
+         .handler = runPasswordCommand},
+        {.name = "unlock",
+         .help = "check --password on each selected switch",
+         .uses = kDevices,
+         .handler = runUnlockCommand},
+        {.name = "set-default",
+         .help = "send Set Default to each selected switch",
+         .uses = kDevices,
+         .handler = runSetDefaultCommand},
+        {.name = "clear-nova30",
+         .help = "send Clear Nova30 to each selected switch",
+         .uses = kDevices,
+         .handler = runClearNova30Command},
+        {.name = "set-eot-flag",
+         .help = "set the EOT flag and burn hours of each selected switch",
+         .uses = kDevices,
+         .options = {{.name = "--eot", .help = "the EOT flag (default on)", .choices = {"on", "off"}},
+                     {.name = "--hours",
+                      .valueName = "N",
+                      .help = "burn hours, 1 to 255 (default EOTTime of the settings file, else 40)"}},
+         .handler = runSetEotFlagCommand},
+        {.name = "web",
+         .help = "the web console address of one device",
+         .uses = kUsesSelection,
+         .options = {{.name = "--open", .help = "open it in the desktop's browser"}},
+         .handler = runWebCommand},
+        {.name = "export",
+         .help = "one device's configuration into FILE",
+         .uses = kDevices,
+         .positionals = {{"FILE", "the configuration file to write"}},
+         .handler = runExportCommand},
+        {.name = "import",
+         .help = "FILE into each selected device; --yes applies the network changes it makes",
+         .uses = kDevices | kUsesYes | kUsesVideoLogin,
+         .positionals = {{"FILE", "the configuration file to read"}},
+         .handler = runImportCommand},
+        {.name = "upgrade",
+         .help = "upload a firmware image to each selected device",
+         .uses = kDevices | kUsesVideoLogin,
+         .options = {{.name = "--kind",
+                      .help = "what the image is",
+                      .choices = {"firmware", "bios", "fbbin", "nova30"},
+                      .defaultValue = "firmware"}},
+         .positionals = {{"IMAGE", "the image file (*.rom, *.bin, *.n30)"}},
+         .handler = runUpgradeCommand},
+        {.name = "convert",
+         .help = "PES recordings to AVI files beside them",
+         .options = {{.name = "--mode",
+                      .help = "the streams to write",
+                      .choices = {"both", "video", "audio"},
+                      .defaultValue = "both"}},
+         .positionals = {{"FILE", "the recordings", true}},
+         .handler = runConvert,
+         .acceptsGlobalsAfter = false,
+         .reachesDevices = false},
+    };
+    return table;
+}
+
 int runKswcfg(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-        (args.empty() ? err : out) << kUsage;
-        return args.empty() ? 2 : 0;
-    }
-    std::string error;
-    auto options = parseCommandLine(args, error, {"convert"});
-    if (!options) {
-        err << "kswcfg: " << error << "\n" << kUsage;
+    const std::vector<CommandDef>& commands = kswcfgCommands();
+    if (args.empty()) {
+        err << helpText(commands);
         return 2;
     }
-    auto command = commandTable().find(options->command);
-    if (command == commandTable().end()) {
-        err << "kswcfg: unknown command \"" << options->command << "\"\n" << kUsage;
+    ParsedCommandLine parsed = parseCommandLine(commands, args);
+    switch (parsed.outcome) {
+    case ParseOutcome::Help:
+    case ParseOutcome::Version:
+        out << parsed.text;
+        return 0;
+    case ParseOutcome::Error:
+        err << parsed.text;
         return 2;
+    case ParseOutcome::Run:
+        break;
     }
-    // Paths are pinned only for device commands.
-    if (options->command != "convert" && !pinningAvailable()) err << pinningUnavailableNotice() << '\n';
-    return command->second(*options, out, err);
+    if (parsed.command->reachesDevices && !pinningAvailable()) err << pinningUnavailableNotice() << '\n';
+    return parsed.command->handler(parsed.options, out, err);
 }
 
 }  // namespace ksw::cli

@@ -88,7 +88,7 @@ protected:
         words.push_back(mac ? "--mac" : "--all");
         if (mac) words.push_back(mac);
         std::string error;
-        auto options = parseCommandLine(words, error, {});
+        auto options = parseCommandLine(words, error);
         EXPECT_TRUE(options) << error;
         return options.value_or(CliOptions{});
     }
@@ -172,7 +172,9 @@ TEST_F(ConfigCommandsLab, ExportThatCannotWriteItsFileSaysSo) {
 }
 
 TEST_F(ConfigCommandsLab, UsageErrors) {
-    EXPECT_EQ(run(runExportCommand, select("export", {}, kLx)), 2);
+    std::string error;
+    EXPECT_FALSE(parseCommandLine({"export", "--mac", kLx}, error));  // no FILE
+    EXPECT_EQ(error, "kswcfg export: FILE is required");
     EXPECT_EQ(run(runExportCommand, select("export", {"a.ini"}, nullptr)), 1);  // four devices found
     EXPECT_NE(err_.find("4 devices selected"), std::string::npos) << err_;
     EXPECT_EQ(run(runImportCommand, select("import", {(dir_ / "missing.ini").string()}, kLx)), 2);
