@@ -95,7 +95,7 @@ lab::Plan makePlan(int switches) {
 
 // One batch of Set Default jobs, from the first tick until the runner reports every job ended.
 RunResult runSetDefault(const std::vector<DeviceRecord>& devices, int pollMs) {
-    auto runner = BatchRunner::plainCommand(kPlainSetDefault);
+    auto runner = BatchRunner::plainCommand(kPlainSetDefault, kernelDeviceContext());
     for (const DeviceRecord& d : devices) runner->addJob(d);
     RunResult result;
     const auto start = Clock::now();

@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
-#include "app/commands.h"
 #include "discovery/search_session.h"
-#include "protocol/channel.h"
+#include "protocol/command_rules.h"
+#include "protocol/device_context.h"
 
 class QMenu;
 
@@ -22,14 +22,18 @@ namespace ksw {
 class BatchRunner;
 class DeviceListModel;
 
-// What the list's commands need from outside; tests shorten the time-outs, keep the paths
-// unpinned where there is no test network, and catch the web console's address.
+// What the list's commands need from outside; tests shorten the time-outs, record the pins
+// where there is no test network, and catch the web console's address.
 struct ListServices {
     SearchOptions search;  // its filter is replaced by each search
     ChannelTimeouts timeouts;
-    bool pinPaths = true;
+    std::shared_ptr<PathPinner> pinner;  // empty: the kernel's
     std::filesystem::path settingsPath;  // kswcfg.ini
     std::function<void(const std::string& url)> openUrl;  // empty: the desktop's browser
+
+    PathPinner& pathPinner() const { return pinner ? *pinner : kernelPathPinner(); }
+    // The context of one command: these time-outs and pinner, the installed prompter.
+    DeviceContext context() const { return {timeouts, pathPinner(), prompter()}; }
 };
 
 class KswListView : public QTreeView {

@@ -9,13 +9,11 @@
 #include "platform/settings.h"
 #include "protocol/batch_runner.h"
 #include "protocol/modify_ip_command.h"
-#include "protocol/operations.h"
 #include "protocol/password_jobs.h"
-#include "protocol/ui/batch_progress_dialog.h"
 #include "protocol/ui/eot_flag_dialog.h"
 #include "protocol/ui/netconf_dialog.h"
 #include "protocol/ui/password_dialogs.h"
-#include "protocol/ui/password_progress_dialog.h"
+#include "protocol/ui/progress_dialog.h"
 
 namespace ksw {
 
@@ -48,14 +46,11 @@ void KswListView::runCommand(Command command) {
 void KswListView::modifyIp() {
     DeviceRecord* record = focusedRecord();
     if (!record) return;
-    ModifyIpSteps steps;
-    steps.edit = [this](DeviceRecord& copy) {
+    auto edit = [this](DeviceRecord& copy) {
         NetconfDialog dialog(copy, 0, this);
         return dialog.exec() == QDialog::Accepted;
     };
-    steps.timeouts = services_.timeouts;
-    steps.pinPaths = services_.pinPaths;
-    if (runModifyIp(*record, steps) == ModifyIpOutcome::Applied) refreshRows();
+    if (runModifyIp(*record, services_.context(), edit) == ModifyIpOutcome::Applied) refreshRows();
 }
 
 void KswListView::changePassword() {
@@ -63,13 +58,9 @@ void KswListView::changePassword() {
     if (!record) return;
     ChangePasswordDialog input(this);
     if (input.exec() != QDialog::Accepted) return;
-    const std::string oldPassword = passwordForWork(input.oldPassword().toStdString());
-    const std::string newPassword = passwordForWork(input.newPassword().toStdString());
-    const ChannelTimeouts timeouts = services_.timeouts;
-    auto job = std::make_unique<PasswordJob>(*record, [=](DeviceRecord& device) {
-        return ChangePassword(device, oldPassword, newPassword, timeouts);
-    });
-    PasswordProgressDialog progress(std::move(job), 100, this);
+    ProgressDialog progress(PasswordJob::changePassword(*record, input.oldPassword().toStdString(),
+                                                        input.newPassword().toStdString(), services_.context()),
+                            kPasswordProgressLook, this);
     progress.exec();
     refreshRows();
 }
@@ -79,12 +70,8 @@ void KswListView::unlock() {
     if (!record) return;
     InputPasswordDialog input(this);
     if (input.exec() != QDialog::Accepted) return;
-    const std::string typed = passwordForWork(input.password().toStdString());
-    const ChannelTimeouts timeouts = services_.timeouts;
-    auto job = std::make_unique<PasswordJob>(*record, [=](DeviceRecord& device) {
-        return UnlockDevice(device, typed, timeouts);
-    });
-    PasswordProgressDialog progress(std::move(job), 120, this);
+    ProgressDialog progress(PasswordJob::unlock(*record, input.password().toStdString(), services_.context()),
+                            kUnlockProgressLook, this);
     progress.exec();
     refreshRows();
 }
@@ -107,16 +94,15 @@ bool KswListView::refuseInaccessible(const std::vector<size_t>& rows) {
 }
 
 void KswListView::runBatch(std::unique_ptr<BatchRunner> runner, const std::vector<size_t>& rows, const char* title) {
-    runner->setPinPaths(services_.pinPaths);
     for (size_t row : rows) runner->addJob(table_.at(row));
-    BatchProgressDialog dialog(std::move(runner), title, this);
+    ProgressDialog dialog(std::move(runner), batchProgressLook(title), this);
     dialog.exec();
 }
 
 void KswListView::plainBatch(uint8_t code) {
     const std::vector<size_t> rows = selection().selected;
     if (refuseInaccessible(rows)) return;
-    runBatch(BatchRunner::plainCommand(code, services_.timeouts), rows, "Send CMD Process");
+    runBatch(BatchRunner::plainCommand(code, services_.context()), rows, "Send CMD Process");
     askRefresh();
 }
 
@@ -129,7 +115,7 @@ void KswListView::setEotFlag() {
     input.setHours(EotFlagForm::hoursFromSettings(settings));
     if (input.exec() != QDialog::Accepted) return;
     const EotFlagForm& form = input.form();
-    runBatch(BatchRunner::setFlag(form.firstValue(), form.secondValue(), services_.timeouts), rows, "Set Flag Process");
+    runBatch(BatchRunner::setFlag(form.firstValue(), form.secondValue(), services_.context()), rows, "Set Flag Process");
     askRefresh();
 }
 

@@ -51,7 +51,7 @@ std::optional<std::vector<DeviceRecord>> selectDevices(const CliOptions& options
         return std::nullopt;
     }
     for (DeviceRecord& device : selected) {
-        if (!options.password.empty()) setFieldText(device.password, options.password, 16);
+        if (rules.applyPassword && !options.password.empty()) setFieldText(device.password, options.password, 16);
         if (auto refusal = rules.checkAccess ? accessRefusal(device) : std::nullopt) {
             err << *refusal << '\n';
             return std::nullopt;

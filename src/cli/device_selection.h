@@ -16,7 +16,8 @@ namespace ksw::cli {
 struct SelectionRules {
     const char* command;          // for messages: "kswcfg <command>: ..."
     bool exactlyOne = false;      // single-device commands
-    bool checkAccess = true;      // refuse inaccessible or locked devices, as the list view does
+    bool checkAccess = true;      // the accessibility check over every device, as the list view does
+    bool applyPassword = true;    // --password as the password entered with Unlock
 };
 
 // Searches and returns the selected devices, or nothing after telling why; status is then the

@@ -20,17 +20,17 @@ std::optional<std::string> checkPasswordConfirmation(std::string_view newPasswor
 }
 
 std::unique_ptr<PasswordJob> PasswordJob::changePassword(DeviceRecord& device, std::string_view oldPassword,
-                                                         std::string_view newPassword, const ChannelTimeouts& timeouts) {
+                                                         std::string_view newPassword, const DeviceContext& context) {
     return std::make_unique<PasswordJob>(
-        device, [oldPw = passwordForWork(oldPassword), newPw = passwordForWork(newPassword), timeouts](DeviceRecord& record) {
-            return ChangePassword(record, oldPw, newPw, timeouts);
+        device, [oldPw = passwordForWork(oldPassword), newPw = passwordForWork(newPassword), context](DeviceRecord& record) {
+            return ChangePassword(record, oldPw, newPw, context);
         });
 }
 
 std::unique_ptr<PasswordJob> PasswordJob::unlock(DeviceRecord& device, std::string_view typed,
-                                                 const ChannelTimeouts& timeouts) {
-    return std::make_unique<PasswordJob>(device, [password = passwordForWork(typed), timeouts](DeviceRecord& record) {
-        return UnlockDevice(record, password, timeouts);
+                                                 const DeviceContext& context) {
+    return std::make_unique<PasswordJob>(device, [password = passwordForWork(typed), context](DeviceRecord& record) {
+        return UnlockDevice(record, password, context);
     });
 }
 

@@ -22,10 +22,9 @@
 #include "lab/require.h"
 #include "platform/netns.h"
 #include "protocol/frames.h"
-#include "protocol/ui/batch_progress_dialog.h"
 #include "protocol/ui/netconf_dialog.h"
 #include "protocol/ui/password_dialogs.h"
-#include "protocol/ui/password_progress_dialog.h"
+#include "protocol/ui/progress_dialog.h"
 #include "sim/simulator.h"
 
 namespace ksw {
@@ -208,7 +207,7 @@ TEST_F(AppLab, UnlockAndPasswordChangeUpdateTheStatusColumn) {
             d->edit()->setText(typed);
             d->accept();
         });
-        closeWhenDone<PasswordProgressDialog>(&progress);
+        closeWhenDone<ProgressDialog>(&progress);
         frame_->commandAction(Command::Unlock)->trigger();
         return progress;
     };
@@ -225,7 +224,7 @@ TEST_F(AppLab, UnlockAndPasswordChangeUpdateTheStatusColumn) {
             d->confirmEdit()->setText(to);
             d->accept();
         });
-        closeWhenDone<PasswordProgressDialog>(&progress);
+        closeWhenDone<ProgressDialog>(&progress);
         frame_->commandAction(Command::ChangePassword)->trigger();
         return progress;
     };
@@ -243,7 +242,7 @@ TEST_F(AppLab, BatchCommandWithRefreshYesSearchesAgain) {
     list->selectionModel()->select(list->model()->index(rowOf(Extended), 0),
                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
     std::vector<std::string> progress;
-    closeWhenDone<BatchProgressDialog>(&progress);
+    closeWhenDone<ProgressDialog>(&progress);
     prompter_.answerNext(true);
     bool searched = false;
     test::onNextModal<SearchDialog>([&](SearchDialog*) { searched = true; });
@@ -264,7 +263,7 @@ TEST_F(AppLab, ClosingRemovesThePathsBatchCommandsLeft) {
     search();
     focus(Open508);
     std::vector<std::string> progress;
-    closeWhenDone<BatchProgressDialog>(&progress);
+    closeWhenDone<ProgressDialog>(&progress);
     frame_->commandAction(Command::SetDefault)->trigger();  // the refresh question is answered No
     EXPECT_EQ(progress, std::vector<std::string>{"Done"});
     const uint32_t device = lab_->device(Open508).addr;

@@ -15,6 +15,7 @@
 
 #include "platform/prompter.h"
 #include "discovery/device_record.h"
+#include "support/test_records.h"
 
 namespace ksw::test {
 
@@ -66,7 +67,5 @@ void onNextModal(std::function<void(T*)> act, int timeoutMs = 30000) {
 // Processes events until done() holds or timeoutMs passed; true when it held.
 bool waitUntil(const std::function<bool()>& done, int timeoutMs = 20000);
 
-// A record as a search would list it. Addresses are dotted text.
-DeviceRecord makeRecord(uint16_t modelId, const char* ip, uint8_t lastMacByte, const char* name = "");
 
 }  // namespace ksw::test

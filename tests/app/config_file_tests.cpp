@@ -56,7 +56,7 @@ TEST_F(ConfigFileTest, FileDialogsOfBothCommandsAndTheirCancel) {
     DeviceTable table;
     table.append(test::makeRecord(0x6008, "192.0.2.10", 0x10));
     ListServices services;
-    services.pinPaths = false;
+    services.pinner = std::make_shared<RecordingPathPinner>();
     services.settingsPath = dir_ / "kswcfg.ini";
     MainFrame frame(table, services);
     frame.show();

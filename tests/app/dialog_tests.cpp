@@ -17,11 +17,12 @@
 #include "common/net_text.h"
 #include "discovery/ui/ip_address_edit.h"
 #include "discovery/ui/specify_ip_dialog.h"
-#include "protocol/ui/batch_progress_dialog.h"
 #include "protocol/ui/eot_flag_dialog.h"
 #include "protocol/ui/netconf_dialog.h"
 #include "protocol/ui/password_dialogs.h"
-#include "protocol/ui/password_progress_dialog.h"
+#include "protocol/batch_runner.h"
+#include "protocol/password_jobs.h"
+#include "protocol/ui/progress_dialog.h"
 
 namespace ksw {
 namespace {
@@ -162,7 +163,7 @@ std::unique_ptr<PasswordJob> gatedJob(DeviceRecord& device, std::atomic<bool>& r
 TEST_F(DialogTest, PasswordProgressShowsTheOutcomeAndClosingWaitsForTheWorker) {
     DeviceRecord device = test::makeRecord(0x3508, "192.0.2.23", 0x23);
     std::atomic<bool> release{false};
-    PasswordProgressDialog dialog(gatedJob(device, release, 0), 120);
+    ProgressDialog dialog(gatedJob(device, release, 0), kUnlockProgressLook);
     EXPECT_EQ(dialog.windowTitle(), "Dialog");
     EXPECT_EQ(dialog.list()->columnWidth(0), 120);
     dialog.show();
@@ -177,12 +178,13 @@ TEST_F(DialogTest, PasswordProgressShowsTheOutcomeAndClosingWaitsForTheWorker) {
     });
     dialog.button()->click();
     releaser.join();
-    EXPECT_TRUE(dialog.job().finished());
+    EXPECT_TRUE(dialog.source().finished());
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.list()->topLevelItem(0)->text(1), "OK..");
 
     std::atomic<bool> open{true};
-    PasswordProgressDialog failing(gatedJob(device, open, -1), 100);
+    ProgressDialog failing(gatedJob(device, open, -1), kPasswordProgressLook);
+    EXPECT_EQ(failing.list()->columnWidth(0), 100);
     failing.show();
     ASSERT_TRUE(test::waitUntil([&] { return failing.button()->text() == "Close"; }));
     EXPECT_EQ(failing.list()->topLevelItem(0)->text(1), "Fail..");
@@ -190,16 +192,23 @@ TEST_F(DialogTest, PasswordProgressShowsTheOutcomeAndClosingWaitsForTheWorker) {
 
 TEST_F(DialogTest, BatchProgressRunsJobsOfOneAddressInTurn) {
     std::atomic<int> running{0}, most{0};
-    auto runner = std::make_unique<BatchRunner>([&](const DeviceRecord& device, CancelToken&) {
-        most = std::max(most.load(), ++running);
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        --running;
-        return device.mac[5] == 0x25 ? -1 : 0;
-    });
-    runner->setPinPaths(false);
-    runner->addJob(test::makeRecord(0x3508, "192.0.2.24", 0x24));
-    runner->addJob(test::makeRecord(0x3508, "192.0.2.24", 0x25));  // same address: waits its turn
-    BatchProgressDialog dialog(std::move(runner), "Send CMD Process");
+    RecordingPathPinner pinner;
+    auto runner = std::make_unique<BatchRunner>(
+        [&](const DeviceRecord& device, CancelToken&) {
+            most = std::max(most.load(), ++running);
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            --running;
+            return device.mac[5] == 0x25 ? -1 : 0;
+        },
+        pinner);
+    DeviceRecord first = test::makeRecord(0x3508, "192.0.2.24", 0x24);
+    first.interfaceAddr = *parseIp("192.0.2.1");
+    DeviceRecord second = first;  // same address: waits its turn
+    second.mac[5] = 0x25;
+    runner->addJob(first);
+    runner->addJob(second);
+    ProgressDialog dialog(std::move(runner), batchProgressLook("Send CMD Process"));
+    EXPECT_EQ(dialog.windowTitle(), "Send CMD Process");
     EXPECT_EQ(dialog.button()->text(), "Stop");
     dialog.show();
     ASSERT_TRUE(test::waitUntil([&] { return dialog.button()->text() == "Close"; }));
@@ -208,6 +217,15 @@ TEST_F(DialogTest, BatchProgressRunsJobsOfOneAddressInTurn) {
     EXPECT_EQ(dialog.list()->topLevelItem(1)->text(1), "Fail");
     dialog.button()->click();
     EXPECT_FALSE(dialog.isVisible());
+    // Each job's path is prepared afresh right before it starts and left in place after it.
+    const std::vector<std::string> prepare = {"remove-arp 192.0.2.24", "remove-route 192.0.2.24"};
+    std::vector<std::string> expected;
+    for (const char* mac : {"02:4B:53:00:00:24", "02:4B:53:00:00:25"}) {
+        expected.insert(expected.end(), prepare.begin(), prepare.end());
+        expected.push_back(std::string("add-arp 192.0.2.24 ") + mac + " via 192.0.2.1");
+        expected.push_back("add-route 192.0.2.24 via 192.0.2.1");
+    }
+    EXPECT_EQ(pinner.lines(), expected);
 }
 
 }  // namespace

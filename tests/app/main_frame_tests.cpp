@@ -38,7 +38,7 @@ std::vector<std::string> menuLines(const QMenu* menu) {
 class MainFrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        services_.pinPaths = false;  // no test network here: the host's tables stay untouched
+        services_.pinner = pinner_;  // no test network here: the host's tables stay untouched
         services_.settingsPath = dir_ / "kswcfg.ini";
         services_.openUrl = [this](const std::string& url) { urls_.push_back(url); };
         std::filesystem::create_directories(dir_);
@@ -61,6 +61,7 @@ protected:
     test::ScriptedPrompter prompter_;
     ScopedPrompter using_{prompter_};
     std::filesystem::path dir_ = std::filesystem::temp_directory_path() / ("kswcfg-app-test-" + std::to_string(::getpid()));
+    std::shared_ptr<RecordingPathPinner> pinner_ = std::make_shared<RecordingPathPinner>();
     ListServices services_;
     DeviceTable table_;
     std::vector<std::string> urls_;

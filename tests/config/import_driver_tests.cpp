@@ -153,13 +153,6 @@ TEST_F(Driver, ResultsBecomeTheProgressTexts) {
     EXPECT_EQ(video.entries()[0].progressText(), "Import Canceled");
 }
 
-// The real channel, without pinning: loopback needs none.
-struct LoopbackOperations : ChannelImportOperations {
-    LoopbackOperations() : ChannelImportOperations(quickTimeouts()) {}
-    void pinPath(const DeviceRecord&) override {}
-    void unpinPath(const DeviceRecord&) override {}
-};
-
 TEST_F(Driver, ImportsIntoSimulatedSwitches) {
     SimDeviceConfig lx = simSwitch("127.86.20.2", 0x6008, firmwareWord(1, 2, 0));
     SimDeviceConfig extended = simSwitch("127.86.20.3", 0x3508, firmwareWord(1, 2, 0), 1);
@@ -170,12 +163,18 @@ TEST_F(Driver, ImportsIntoSimulatedSwitches) {
     const auto path = file(kHeader + "# Model Name\r\nModelName\tLX6008\r\nIPAddress\t127.86.20.2\r\n"
                                      "Netmask\t\t255.0.0.0\r\nGateway\t\t127.0.0.1\r\nDNSIP\t10.0.0.53\r\n"
                                      "ServerName\tfrom file\r\n");
-    LoopbackOperations ops;
+    // The real channel; the pins are recorded (loopback needs none).
+    RecordingPathPinner pinner;
+    ChannelImportOperations ops(DeviceContext{quickTimeouts(), pinner, prompter()});
     ImportDriver driver(path, {recordOf(lx), recordOf(extended)}, prompts_, ops);
     driver.runToEnd();
     EXPECT_TRUE(prompts_.networkQuestions.empty());
     EXPECT_EQ(texts(driver), (std::vector<std::string>{"Import Success", "Model type mismatch"}));
     EXPECT_EQ(plant.sim.device(0).name, "from file");
+    // Only the switch that is imported into gets a path, removed after its import.
+    EXPECT_EQ(pinner.lines(), (std::vector<std::string>{"add-arp 127.86.20.2 02:4B:53:00:86:01 via 0.0.0.0",
+                                                        "add-route 127.86.20.2 via 0.0.0.0", "remove-arp 127.86.20.2",
+                                                        "remove-route 127.86.20.2"}));
 
     const auto extPath = file(kHeader + "ModelName\tKSW-508\r\n");
     ImportDriver ext(extPath, {recordOf(extended)}, prompts_, ops);

@@ -8,7 +8,8 @@ namespace {
 TEST(SearchSession, StartsFromAnEmptyTable) {
     DeviceTable table;
     table.append(DeviceRecord{});
-    SearchSession session(table);
+    NoPathPinner pinner;
+    SearchSession session(table, {}, pinner);
     EXPECT_TRUE(table.empty());  // a new search forgets the previous results at once
     EXPECT_EQ(session.statusText(), "Total Count = 0, timeout = 0sec\n");
     EXPECT_FALSE(session.running());

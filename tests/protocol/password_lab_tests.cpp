@@ -76,9 +76,9 @@ TEST_F(PasswordLab, ChangeToAnEmptyPasswordClearsTheLockFlag) {
         quick.connectMs = 300;
         CommandChannel unpinned(quick);
         ASSERT_EQ(OpenConnection(unpinned, record.ipAddr), -1) << "reachable without the host route";
-        EXPECT_EQ(ChangePassword(record, "wrong", "other"), -1);
+        EXPECT_EQ(ChangePassword(record, "wrong", "other", kernelDeviceContext()), -1);
         EXPECT_EQ(fieldText(record.password), "secret");
-        EXPECT_EQ(ChangePassword(record, "secret", ""), 0);
+        EXPECT_EQ(ChangePassword(record, "secret", "", kernelDeviceContext()), 0);
     }
     EXPECT_EQ(fieldText(record.password), "");
     EXPECT_EQ(record.flags & kFlagPasswordProtected, 0);
@@ -95,9 +95,9 @@ TEST_F(PasswordLab, UnlockWithAWrongPasswordLeavesTheRecordLocked) {
         {
             ScopedNetns inside(lab_->workstation());
             ASSERT_TRUE(inside.ok());
-            EXPECT_EQ(UnlockDevice(record, "guess"), -1);
+            EXPECT_EQ(UnlockDevice(record, "guess", kernelDeviceContext()), -1);
             EXPECT_EQ(fieldText(record.password), "");
-            EXPECT_EQ(UnlockDevice(record, "secret"), 0);
+            EXPECT_EQ(UnlockDevice(record, "secret", kernelDeviceContext()), 0);
         }
         EXPECT_EQ(fieldText(record.password), "secret");
         expectNoPathLeft(record.ipAddr);

@@ -96,6 +96,23 @@ int exportConfiguration(DeviceRecord device, const std::filesystem::path& path, 
     return 0;
 }
 
+ExportOutcome runExport(const DeviceRecord& device, const std::filesystem::path& path, const DeviceContext& context) {
+    if (isVideoServerByType(device.modelId))
+        return {-1, fieldText(device.modelName) + ": exporting from video servers is not supported yet."};
+    ExportOutcome outcome;
+    {
+        ScopedPin pin(context.pinner, device.interfaceAddr, device.mac, device.ipAddr);
+        outcome.result = exportConfiguration(device, path, context.timeouts);
+    }
+    if (outcome.result == 0)
+        outcome.text = kExportOkText;
+    else if (outcome.result == kNoFileSupport)
+        outcome.text = noFileSupportText(device);
+    else
+        outcome.text = kNotAccessibleText;
+    return outcome;
+}
+
 int importConfiguration(const DeviceRecord& entry, DeviceRecord& copy, const std::filesystem::path& path,
                         const ChannelTimeouts& timeouts, CancelToken* cancel) {
     const std::vector<const ConfigGeneration*> rows = fileGenerations(entry);

@@ -7,8 +7,9 @@
 #include <string>
 
 #include "discovery/device_record.h"
-#include "protocol/operations.h"
 #include "protocol/channel.h"
+#include "protocol/device_context.h"
+#include "protocol/operations.h"
 
 namespace ksw {
 
@@ -26,6 +27,17 @@ std::string noFileSupportText(const DeviceRecord& device);
 // was. 0, -1, or kNoFileSupport (nothing is sent to the device then).
 int exportConfiguration(DeviceRecord device, const std::filesystem::path& path, const ChannelTimeouts& timeouts = {},
                         CancelToken* cancel = nullptr);
+
+// The Export Configuration command of one device, as both front ends run it once the file is
+// chosen: a video server is refused before anything is sent; a switch is exported with its
+// path pinned around the conversation. text is what the operator is told: "Export
+// configuration to file OK.", the no-file-support text, or the not-accessible text.
+struct ExportOutcome {
+    int result = -1;  // exportConfiguration's, or -1 for a refused video server
+    std::string text;
+    bool ok() const { return result == 0; }
+};
+ExportOutcome runExport(const DeviceRecord& device, const std::filesystem::path& path, const DeviceContext& context);
 
 // Applies the file at path to the switch `entry` (logged in with entry's password). An
 // extended-protocol switch takes the file whole, with the network settings of `copy`; for the

@@ -3,7 +3,6 @@
 #include "config/import_preview.h"
 #include "config/transfer/config_transfer.h"
 #include "platform/notifier.h"
-#include "platform/pinning.h"
 
 namespace ksw {
 
@@ -20,18 +19,14 @@ std::string ImportEntry::progressText() const {
 }
 
 void ChannelImportOperations::pinPath(const DeviceRecord& device) {
-    AddArpEntry(device.interfaceAddr, device.mac, device.ipAddr);
-    AddHostRoute(device.interfaceAddr, device.ipAddr);
+    context_.pinner.pin(device.interfaceAddr, device.mac, device.ipAddr);
 }
 
-void ChannelImportOperations::unpinPath(const DeviceRecord& device) {
-    RemoveArpEntries(device.ipAddr);
-    RemoveHostRoutes(device.ipAddr);
-}
+void ChannelImportOperations::unpinPath(const DeviceRecord& device) { context_.pinner.unpin(device.ipAddr); }
 
 int ChannelImportOperations::importSwitch(const DeviceRecord& entry, DeviceRecord& copy,
                                           const std::filesystem::path& path) {
-    return importConfiguration(entry, copy, path, timeouts_);
+    return importConfiguration(entry, copy, path, context_.timeouts);
 }
 
 int ChannelImportOperations::importVideoServer(const DeviceRecord& device, const std::filesystem::path&) {

@@ -1,0 +1,15 @@
+#pragma once
+// Device records for tests that need no device behind them: what a search lists for a switch
+// of the catalogue that answered with a short information answer.
+
+#include <cstdint>
+
+#include "discovery/device_record.h"
+
+namespace ksw::test {
+
+// A record as a search would list it: modelId, address and MAC 02:4B:53:00:00:lastMacByte,
+// netmask 255.255.255.0, firmware 1.2.3, serial lastMacByte. Addresses are dotted text.
+DeviceRecord makeRecord(uint16_t modelId, const char* ip, uint8_t lastMacByte, const char* name = "");
+
+}  // namespace ksw::test
