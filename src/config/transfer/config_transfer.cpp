@@ -60,6 +60,25 @@ int importExtended(CommandChannel& channel, const DeviceRecord& copy, const std:
     return result;
 }
 
+// The DNS servers and the address mode that neither the file nor the operator changed keep the
+// values of the block (the switch's own, or the file's where it names them): a search learns
+// them only from a long information answer, so the record of most switches holds zeros there,
+// and sending those would clear the switch's DNS servers and switch off its DHCP.
+void keepUnchangedNetworkItems(const ConfigGeneration& row, const DeviceRecord& entry, DeviceRecord& copy,
+                               std::span<const uint8_t> block) {
+    const bool lx6008 = isLx6008(entry.modelId);
+    if (copy.dns1 == entry.dns1) row.getItem(item::Dns1, block, copy.dns1);
+    if (!lx6008 && copy.dns2 == entry.dns2) row.getItem(item::Dns2, block, copy.dns2);
+    if (copy.ipConfigMode == entry.ipConfigMode) {
+        uint32_t mode = 0;
+        if (lx6008) {
+            if (row.getItem(item::Lx6008Dhcp, block, mode)) copy.ipConfigMode = mode & 1;
+        } else if (row.getItem(item::AutoIpMode, block, mode) && mode <= 2) {
+            copy.ipConfigMode = mode;  // 0 off, 1 DHCP, 2 BOOTP: the mode bits
+        }
+    }
+}
+
 int importRow(CommandChannel& channel, const ConfigGeneration& row, const DeviceRecord& entry, DeviceRecord& copy,
               ConfigFileText& file) {
     std::vector<uint8_t> block(row.blockSize(), 0);
@@ -70,6 +89,7 @@ int importRow(CommandChannel& channel, const ConfigGeneration& row, const Device
         if (auto message = importErrorMessage(errors)) notifyError(*message);
         return -1;
     }
+    keepUnchangedNetworkItems(row, entry, copy, block);
     if (ApplySettingsBlock(channel, copy, block, fieldText(entry.password)) != 0) {
         notifyPlain(kImportFailText);
         return -1;
