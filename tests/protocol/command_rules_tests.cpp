@@ -101,6 +101,50 @@ TEST(CommandRules, AccessibilityCheckNamesTheFirstRefusedRow) {
               "02:4B:53:00:00:11 is password protected.\n Please select \"unlock\" function to get the rights.");
 }
 
+// Why a disabled command is disabled: the texts the desktop program shows on the disabled
+// command and kswcfg prints when it refuses a device.
+TEST(CommandRules, EveryRefusalSaysWhy) {
+    const DeviceTable table = ruleTable();
+    const std::string locked =
+        "02:4B:53:00:00:11 is password protected.\n Please select \"unlock\" function to get the rights.";
+    struct Case {
+        Command command;
+        std::optional<size_t> focused;
+        std::vector<size_t> selected;
+        std::optional<std::string> refusal;
+    };
+    const Case cases[] = {
+        {C::ModifyIp, Vexon80, {Vexon80},
+         "02:4B:53:00:00:14: Modify IP Address is not available for this video server; it takes its network "
+         "settings through its own web pages."},
+        {C::ModifyIp, Locked, {Locked}, locked},
+        {C::ModifyIp, Inaccessible, {Inaccessible}, "02:4B:53:00:00:13 is not accessable!"},
+        {C::ModifyIp, Plain, {Plain, Unlocked}, "Modify IP Address works on one device; 2 are selected."},
+        {C::ModifyIp, std::nullopt, {}, "Modify IP Address needs a focused device."},
+        {C::ModifyIp, Unlocked, {Unlocked}, std::nullopt},
+        {C::Unlock, Plain, {Plain},
+         "02:4B:53:00:00:10 is not password protected, or its password has been entered: there is nothing to "
+         "unlock."},
+        {C::Unlock, Unlocked, {Unlocked},
+         "02:4B:53:00:00:11 is not password protected, or its password has been entered: there is nothing to "
+         "unlock."},
+        {C::Unlock, Locked, {Locked}, std::nullopt},
+        {C::ChangePassword, Vexon88, {Vexon88}, "02:4B:53:00:00:15: Change password is not available for a video server."},
+        {C::ExportConfig, Locked, {Locked}, locked},
+        {C::ImportConfig, Locked, {Plain, Locked}, locked},
+        {C::WebConsole, Inaccessible, {Inaccessible}, "02:4B:53:00:00:13 is not accessable!"},
+        {C::SetDefault, Plain, {}, "Set Default needs at least one selected device."},
+        {C::Bios, Plain, {Plain, Vexon88}, "BIOS is not available for video servers."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ruleRefusal(c.command, table, {c.focused, c.selected}), c.refusal) << commandName(c.command);
+        // Exactly the rule: a refusal whenever the rule disables the command.
+        EXPECT_EQ(c.refusal.has_value(), !ruleAllows(c.command, table, {c.focused, c.selected}));
+    }
+    EXPECT_EQ(deviceRefusal(C::Unlock, table.at(Plain)), ruleRefusal(C::Unlock, table, {Plain, {Plain}}));
+    EXPECT_EQ(deviceRefusal(C::Unlock, table.at(Locked)), std::nullopt);
+}
+
 TEST(CommandRules, WebConsoleAddress) {
     const DeviceTable table = ruleTable();
     DeviceRecord vexon = table.at(Vexon80);
