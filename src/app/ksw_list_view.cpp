@@ -60,6 +60,10 @@ ListSelection KswListView::selection() const {
 
 bool KswListView::isCommandEnabled(Command command) const { return commandEnabled(command, table_, selection()); }
 
+std::optional<std::string> KswListView::commandRefusal(Command command) const {
+    return ruleRefusal(command, table_, selection());
+}
+
 DeviceRecord* KswListView::focusedRecord() {
     const QModelIndex current = currentIndex();
     if (!current.isValid() || static_cast<size_t>(current.row()) >= table_.size()) return nullptr;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "discovery/search_session.h"
@@ -45,6 +46,8 @@ public:
 
     ListSelection selection() const;
     bool isCommandEnabled(Command command) const;
+    // Why the command's rule disables it for the selection, or nothing.
+    std::optional<std::string> commandRefusal(Command command) const;
     // Runs the command's handler when its rule enables it.
     void runCommand(Command command);
 

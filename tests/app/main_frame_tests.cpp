@@ -133,6 +133,10 @@ TEST_F(MainFrameTest, MenuStatesFollowTheSelection) {
                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     EXPECT_FALSE(frame->commandAction(Command::ModifyIp)->isEnabled());
     EXPECT_TRUE(frame->commandAction(Command::Unlock)->isEnabled());
+    // A disabled command says why in its "What's This?" help.
+    EXPECT_EQ(frame->commandAction(Command::ModifyIp)->whatsThis().toStdString(),
+              "02:4B:53:00:00:11 is password protected.\n Please select \"unlock\" function to get the rights.");
+    EXPECT_TRUE(frame->commandAction(Command::Unlock)->whatsThis().isEmpty());
     list->selectAll();
     EXPECT_FALSE(frame->commandAction(Command::Unlock)->isEnabled());
     EXPECT_TRUE(frame->commandAction(Command::SetDefault)->isEnabled());
@@ -202,6 +206,10 @@ TEST_F(MainFrameTest, ExtendedSwitchThatCannotBeReachedEmptiesTheInformationView
     ASSERT_EQ(prompter_.messages().size(), 1u);
     EXPECT_EQ(prompter_.messages()[0].text, "Can not connect to the device !\n Model : KSW-508\n Mac : 02:4B:53:00:00:50");
     EXPECT_EQ(prompter_.messages()[0].icon, MessageIcon::Error);
+    // The query ran with the path pinned around it, and only for the extended switch.
+    EXPECT_EQ(pinner_->lines(), (std::vector<std::string>{"add-arp 127.66.1.1 02:4B:53:00:00:50 via 0.0.0.0",
+                                                          "add-route 127.66.1.1 via 0.0.0.0", "remove-arp 127.66.1.1",
+                                                          "remove-route 127.66.1.1"}));
 }
 
 TEST_F(MainFrameTest, SetEotFlagStartsFromTheSettingsFile) {
