@@ -31,6 +31,7 @@
 #include "platform/netns.h"
 #include "platform/pinning.h"
 #include "protocol/ui/netconf_dialog.h"
+#include "support/scratch_dir.h"
 
 namespace ksw {
 namespace {
@@ -79,7 +80,6 @@ protected:
         test::cancelModalActions();
         frame_.reset();
         inside_.reset();
-        fs::remove_all(dir_);
     }
 
     // The focus mark on the row, and the rows selected with it.
@@ -142,7 +142,7 @@ protected:
     test::ScriptedPrompter prompter_;
     ScopedPrompter using_{prompter_};
     ScopedNotifier notifying_{prompter_};
-    fs::path dir_ = fs::temp_directory_path() / ("kswcfg-cfgfile-lab-" + std::to_string(::getpid()));
+    test::ScratchDir dir_;
     fs::path files_ = dir_ / "files";
     ListServices services_;
     DeviceTable table_;

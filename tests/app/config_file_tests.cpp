@@ -15,6 +15,7 @@
 #include "app/main_frame.h"
 #include "app_test_support.h"
 #include "config/ui/import_file_dialog.h"
+#include "support/scratch_dir.h"
 
 namespace ksw {
 namespace {
@@ -33,16 +34,12 @@ public:
 
 class ConfigFileTest : public ::testing::Test {
 protected:
-    void SetUp() override { fs::create_directories(dir_); }
-    void TearDown() override {
-        test::cancelModalActions();
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { test::cancelModalActions(); }
 
     test::ScriptedPrompter prompter_;
     ScopedPrompter using_{prompter_};
     ScopedNotifier notifying_{prompter_};
-    fs::path dir_ = fs::temp_directory_path() / ("kswcfg-cfgfile-test-" + std::to_string(::getpid()));
+    test::ScratchDir dir_;
 };
 
 TEST_F(ConfigFileTest, FileDialogsOfBothCommandsAndTheirCancel) {

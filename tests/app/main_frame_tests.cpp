@@ -24,6 +24,7 @@
 #include "common/net_text.h"
 #include "platform/settings.h"
 #include "protocol/ui/eot_flag_dialog.h"
+#include "support/scratch_dir.h"
 
 namespace ksw {
 namespace {
@@ -41,12 +42,9 @@ protected:
         services_.pinner = pinner_;  // no test network here: the host's tables stay untouched
         services_.settingsPath = dir_ / "kswcfg.ini";
         services_.openUrl = [this](const std::string& url) { urls_.push_back(url); };
-        std::filesystem::create_directories(dir_);
-        std::filesystem::remove(services_.settingsPath);
     }
     void TearDown() override {
         test::cancelModalActions();
-        std::filesystem::remove_all(dir_);
     }
 
     // The frame over the table as a search would have left it.
@@ -60,7 +58,7 @@ protected:
 
     test::ScriptedPrompter prompter_;
     ScopedPrompter using_{prompter_};
-    std::filesystem::path dir_ = std::filesystem::temp_directory_path() / ("kswcfg-app-test-" + std::to_string(::getpid()));
+    test::ScratchDir dir_;
     std::shared_ptr<RecordingPathPinner> pinner_ = std::make_shared<RecordingPathPinner>();
     ListServices services_;
     DeviceTable table_;

@@ -15,6 +15,7 @@
 #include "platform/settings.h"
 #include "protocol/batch_runner.h"
 #include "protocol/password_jobs.h"
+#include "support/scratch_dir.h"
 
 namespace ksw {
 namespace {
@@ -206,8 +207,8 @@ TEST(EotFlagForm, HoursRangeAndSettings) {
         form.hours = hours;
         EXPECT_EQ(form.accept(), std::nullopt) << hours;
     }
-    const auto path = std::filesystem::temp_directory_path() / ("kswcfg-eot-" + std::to_string(::getpid()) + ".ini");
-    std::filesystem::remove(path);
+    test::ScratchDir dir;
+    const auto path = dir / "kswcfg.ini";
     IniFile settings(path);
     EXPECT_EQ(EotFlagForm::hoursFromSettings(settings), 40);  // missing: written and used
     IniFile reread(path);
