@@ -6,7 +6,7 @@
 #include <QFontInfo>
 #include <QScrollBar>
 
-#include "discovery/info_layout.h"
+#include "app/info_layout.h"
 #include "app/ksw_info_view.h"
 #include "app_test_support.h"
 
