@@ -67,7 +67,7 @@ void KswListView::importConfig() {
     for (size_t row : rows) devices.push_back(table_.at(row));
     ChannelImportOperations operations(services_.context());
     {
-        CImportFile dialog(*path, devices, operations, this);
+        ImportFileDialog dialog(*path, devices, operations, this);
         dialog.exec();
         // The dialog is modal: the table kept its rows while it ran.
         const std::vector<ImportEntry>& entries = dialog.driver().entries();

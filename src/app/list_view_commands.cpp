@@ -11,7 +11,7 @@
 #include "protocol/modify_ip_command.h"
 #include "protocol/password_jobs.h"
 #include "protocol/ui/eot_flag_dialog.h"
-#include "protocol/ui/netconf_dialog.h"
+#include "protocol/ui/modify_ip_dialog.h"
 #include "protocol/ui/password_dialogs.h"
 #include "protocol/ui/progress_dialog.h"
 
@@ -47,7 +47,7 @@ void KswListView::modifyIp() {
     DeviceRecord* record = focusedRecord();
     if (!record) return;
     auto edit = [this](DeviceRecord& copy) {
-        NetconfDialog dialog(copy, 0, this);
+        ModifyIpDialog dialog(copy, 0, this);
         return dialog.exec() == QDialog::Accepted;
     };
     if (runModifyIp(*record, services_.context(), edit) == ModifyIpOutcome::Applied) refreshRows();

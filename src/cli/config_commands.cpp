@@ -8,13 +8,13 @@
 #include <fstream>
 
 #include "cli/cli_context.h"
-#include "cli/commands.h"
+#include "cli/entry_points.h"
 #include "cli/device_selection.h"
 #include "common/net_text.h"
 #include "config/transfer/config_transfer.h"
 #include "config/transfer/import_driver.h"
 #include "protocol/command_rules.h"
-#include "protocol/netconf_form.h"
+#include "protocol/modify_ip_form.h"
 
 namespace ksw::cli {
 
@@ -35,7 +35,7 @@ public:
             err_ << "  not applied; run again with --yes to apply them\n";
             return false;
         }
-        NetconfForm form(copy, changeMask);
+        ModifyIpForm form(copy, changeMask);
         form.setImportMode(true);
         if (auto refusal = form.accept()) {
             err_ << "  not applied: " << *refusal << '\n';

@@ -19,7 +19,7 @@
 #include "protocol/batch_runner.h"
 #include "protocol/command_rules.h"
 #include "protocol/modify_ip_command.h"
-#include "protocol/netconf_form.h"
+#include "protocol/modify_ip_form.h"
 #include "protocol/operations.h"
 #include "protocol/password_jobs.h"
 
@@ -134,7 +134,7 @@ std::optional<uint32_t> addressOption(const CliOptions& options, const char* nam
 }
 
 // The mode button for --mode, or -1 when the word does not apply to the device.
-int modeButtonFor(const std::string& word, const NetconfForm& form, const DeviceRecord& device) {
+int modeButtonFor(const std::string& word, const ModifyIpForm& form, const DeviceRecord& device) {
     const bool lx = isLx6008(device.modelId);
     if (word == "disable") return 0;
     if (word == (lx ? "enable" : "dhcp")) return 1;
@@ -168,12 +168,12 @@ int runInfoCommand(const CliOptions& options, std::ostream& out, std::ostream& e
 int runModifyIpCommand(const CliOptions& options, std::ostream& out, std::ostream& err) {
     if (!onlyOptions(options, {"--new-ip", "--netmask", "--gateway", "--dns1", "--dns2", "--mode"}, err)) return 2;
     bool bad = false;
-    const std::pair<NetconfItem, std::optional<uint32_t>> changes[] = {
-        {NetconfItem::IpAddress, addressOption(options, "--new-ip", err, bad)},
-        {NetconfItem::Netmask, addressOption(options, "--netmask", err, bad)},
-        {NetconfItem::Gateway, addressOption(options, "--gateway", err, bad)},
-        {NetconfItem::Dns1, addressOption(options, "--dns1", err, bad)},
-        {NetconfItem::Dns2, addressOption(options, "--dns2", err, bad)},
+    const std::pair<ModifyIpItem, std::optional<uint32_t>> changes[] = {
+        {ModifyIpItem::IpAddress, addressOption(options, "--new-ip", err, bad)},
+        {ModifyIpItem::Netmask, addressOption(options, "--netmask", err, bad)},
+        {ModifyIpItem::Gateway, addressOption(options, "--gateway", err, bad)},
+        {ModifyIpItem::Dns1, addressOption(options, "--dns1", err, bad)},
+        {ModifyIpItem::Dns2, addressOption(options, "--dns2", err, bad)},
     };
     if (bad) return 2;
     const auto mode = options.named.find("--mode");
@@ -190,7 +190,7 @@ int runModifyIpCommand(const CliOptions& options, std::ostream& out, std::ostrea
     CliPrompter prompter(options.yes, err);
     // The dialog, filled from the options: the given settings are the ticked change items.
     auto edit = [&](DeviceRecord& copy) {
-        NetconfForm form(copy, 0);
+        ModifyIpForm form(copy, 0);
         for (const auto& [item, address] : changes) {
             if (!address) continue;
             form.setTicked(item, true);
@@ -205,7 +205,7 @@ int runModifyIpCommand(const CliOptions& options, std::ostream& out, std::ostrea
                 refused = true;
                 return false;
             }
-            form.setTicked(NetconfItem::AutoIp, true);
+            form.setTicked(ModifyIpItem::AutoIp, true);
             form.setModeButton(button);
         }
         if (auto refusal = form.accept()) {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "cli/commands.h"
+#include "cli/entry_points.h"
 #include "common/net_text.h"
 #include "discovery/device_access.h"
 

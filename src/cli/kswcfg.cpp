@@ -1,6 +1,6 @@
 #include <map>
 
-#include "cli/commands.h"
+#include "cli/entry_points.h"
 #include "cli/config_commands.h"
 #include "cli/convert_command.h"
 #include "cli/device_commands.h"

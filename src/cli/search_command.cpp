@@ -1,7 +1,7 @@
 #include <unistd.h>
 
 #include "cli/cli_context.h"
-#include "cli/commands.h"
+#include "cli/entry_points.h"
 #include "cli/device_output.h"
 #include "discovery/search_session.h"
 

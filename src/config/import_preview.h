@@ -26,7 +26,7 @@ enum class PreviewOutcome {
 struct ImportPreview {
     PreviewOutcome outcome = PreviewOutcome::FormatError;
     DeviceRecord copy;        // the device with the file's network settings
-    uint64_t changeMask = 0;  // bits of the Modify IP dialog (protocol/netconf_form.h)
+    uint64_t changeMask = 0;  // bits of the Modify IP dialog (protocol/modify_ip_form.h)
 };
 
 // The header the first line must start with: the header text without its closing bracket.

@@ -23,7 +23,7 @@
 #include "lab/simulated_plant.h"
 #include "platform/netns.h"
 #include "protocol/frames.h"
-#include "protocol/ui/netconf_dialog.h"
+#include "protocol/ui/modify_ip_dialog.h"
 #include "protocol/ui/password_dialogs.h"
 #include "protocol/ui/progress_dialog.h"
 #include "support/scratch_dir.h"
@@ -165,7 +165,7 @@ TEST_F(AppLab, SearchFillsTheListAndTheInformationView) {
 TEST_F(AppLab, ModifyIpThatChangesNothingSendsNothing) {
     search();
     focus(Open508);
-    test::onNextModal<NetconfDialog>([](NetconfDialog* d) { d->accept(); });
+    test::onNextModal<ModifyIpDialog>([](ModifyIpDialog* d) { d->accept(); });
     frame_->commandAction(Command::ModifyIp)->trigger();
     EXPECT_TRUE(prompter_.questions().empty());
     EXPECT_TRUE(prompter_.messages().empty());
@@ -175,9 +175,9 @@ TEST_F(AppLab, ModifyIpThatChangesNothingSendsNothing) {
     // A changed gateway on the extended switch: the warning, then one CMD_SET_NETWORK.
     focus(Extended);
     prompter_.answerNext(true);
-    test::onNextModal<NetconfDialog>([](NetconfDialog* d) {
-        d->box(NetconfItem::Gateway)->click();
-        d->field(NetconfItem::Gateway)->setText("192.0.2.254");
+    test::onNextModal<ModifyIpDialog>([](ModifyIpDialog* d) {
+        d->box(ModifyIpItem::Gateway)->click();
+        d->field(ModifyIpItem::Gateway)->setText("192.0.2.254");
         d->accept();
     });
     frame_->commandAction(Command::ModifyIp)->trigger();

@@ -30,7 +30,7 @@
 #include "lab/simulated_plant.h"
 #include "platform/netns.h"
 #include "platform/pinning.h"
-#include "protocol/ui/netconf_dialog.h"
+#include "protocol/ui/modify_ip_dialog.h"
 #include "support/scratch_dir.h"
 
 namespace ksw {
@@ -121,7 +121,7 @@ protected:
     std::vector<std::string> runImport(const fs::path& file) {
         std::vector<std::string> progress;
         answerFileDialog(file);
-        test::onNextModal<CImportFile>([&progress](CImportFile* d) {
+        test::onNextModal<ImportFileDialog>([&progress](ImportFileDialog* d) {
             EXPECT_TRUE(test::waitUntil([d] { return d->okButton()->isEnabled(); }));
             for (int i = 0; i < d->list()->topLevelItemCount(); ++i)
                 progress.push_back(d->list()->topLevelItem(i)->text(1).toStdString());
@@ -193,14 +193,14 @@ TEST_F(ConfigFileLab, NetworkChangesAreConfirmedInImportMode) {
                                       {"ServerName\tcabinet-0", "ServerName\tcabinet-renamed"}});
     select(Lx);
     // Cancel: the switch is left alone, and the import dialog cannot be closed meanwhile.
-    test::onNextModal<NetconfDialog>([](NetconfDialog* d) {
-        const std::map<NetconfItem, bool> ticked = {{NetconfItem::IpAddress, false}, {NetconfItem::Netmask, true},
-                                                    {NetconfItem::Gateway, true},    {NetconfItem::Dns1, false},
-                                                    {NetconfItem::Dns2, false},      {NetconfItem::AutoIp, false}};
+    test::onNextModal<ModifyIpDialog>([](ModifyIpDialog* d) {
+        const std::map<ModifyIpItem, bool> ticked = {{ModifyIpItem::IpAddress, false}, {ModifyIpItem::Netmask, true},
+                                                    {ModifyIpItem::Gateway, true},    {ModifyIpItem::Dns1, false},
+                                                    {ModifyIpItem::Dns2, false},      {ModifyIpItem::AutoIp, false}};
         for (const auto& [item, on] : ticked) EXPECT_EQ(d->box(item)->isChecked(), on) << int(item);
         EXPECT_TRUE(d->importText()->isVisible());
-        EXPECT_EQ(d->field(NetconfItem::Gateway)->text(), "192.0.2.253");
-        auto* importing = qobject_cast<CImportFile*>(d->parentWidget());
+        EXPECT_EQ(d->field(ModifyIpItem::Gateway)->text(), "192.0.2.253");
+        auto* importing = qobject_cast<ImportFileDialog*>(d->parentWidget());
         EXPECT_NE(importing, nullptr);
         if (importing) importing->reject();
         EXPECT_TRUE(importing && importing->isVisible());
@@ -211,7 +211,7 @@ TEST_F(ConfigFileLab, NetworkChangesAreConfirmedInImportMode) {
     EXPECT_EQ(plant_->simulator().device(Lx).gateway, addr("192.0.2.254"));
 
     // OK: the file's settings go out, and the list follows the switch's new settings.
-    test::onNextModal<NetconfDialog>([](NetconfDialog* d) { d->accept(); });
+    test::onNextModal<ModifyIpDialog>([](ModifyIpDialog* d) { d->accept(); });
     EXPECT_EQ(runImport(file), std::vector<std::string>{"Import Success"});
     EXPECT_EQ(plant_->simulator().device(Lx).name, "cabinet-renamed");
     EXPECT_EQ(plant_->simulator().device(Lx).gateway, addr("192.0.2.253"));

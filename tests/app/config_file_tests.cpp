@@ -82,7 +82,7 @@ TEST_F(ConfigFileTest, ImportDialogStopsAtAFileWithoutTheHeader) {
     const fs::path file = dir_ / "notes.ini";
     std::ofstream(file) << "[Kestrelwire Server Configuration]\r\nModelName\tKSW-508\r\n";
     UnreachedOperations operations;
-    CImportFile dialog(file, {test::makeRecord(0x3508, "192.0.2.10", 0x10), test::makeRecord(0x3508, "192.0.2.11", 0xAB)},
+    ImportFileDialog dialog(file, {test::makeRecord(0x3508, "192.0.2.10", 0x10), test::makeRecord(0x3508, "192.0.2.11", 0xAB)},
                        operations);
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), "Import Configuration");

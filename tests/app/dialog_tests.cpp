@@ -18,7 +18,7 @@
 #include "discovery/ui/ip_address_edit.h"
 #include "discovery/ui/specify_ip_dialog.h"
 #include "protocol/ui/eot_flag_dialog.h"
-#include "protocol/ui/netconf_dialog.h"
+#include "protocol/ui/modify_ip_dialog.h"
 #include "protocol/ui/password_dialogs.h"
 #include "protocol/batch_runner.h"
 #include "protocol/password_jobs.h"
@@ -37,21 +37,21 @@ TEST_F(DialogTest, NetconfOpensWithEverythingDisabledAndOkKeepsTheCopy) {
     DeviceRecord record = test::makeRecord(0x3508, "192.0.2.20", 0x20);
     record.gateway = *parseIp("192.0.2.1");
     DeviceRecord copy = record;
-    NetconfDialog dialog(copy, 0);
+    ModifyIpDialog dialog(copy, 0);
     EXPECT_EQ(dialog.windowTitle(), "Modify IP Address");
     EXPECT_EQ(dialog.findChild<QLabel*>("macAddress")->text(), "02:4B:53:00:00:20");
     EXPECT_EQ(dialog.findChild<QLabel*>("serialNumber")->text(), "00032");
-    for (auto item : {NetconfItem::IpAddress, NetconfItem::Netmask, NetconfItem::Gateway, NetconfItem::Dns1, NetconfItem::Dns2})
+    for (auto item : {ModifyIpItem::IpAddress, ModifyIpItem::Netmask, ModifyIpItem::Gateway, ModifyIpItem::Dns1, ModifyIpItem::Dns2})
         EXPECT_FALSE(dialog.field(item)->isEnabled());
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(dialog.modeButton(i)->isEnabled());
-    EXPECT_EQ(dialog.field(NetconfItem::Gateway)->text(), "192.0.2.1");
+    EXPECT_EQ(dialog.field(ModifyIpItem::Gateway)->text(), "192.0.2.1");
     EXPECT_TRUE(dialog.importText()->isHidden());
 
     dialog.show();
-    QTest::mouseClick(dialog.box(NetconfItem::AutoIp), Qt::LeftButton);
+    QTest::mouseClick(dialog.box(ModifyIpItem::AutoIp), Qt::LeftButton);
     EXPECT_TRUE(dialog.modeButton(2)->isEnabled());
-    EXPECT_FALSE(dialog.field(NetconfItem::IpAddress)->isEnabled());
-    dialog.box(NetconfItem::AutoIp)->click();
+    EXPECT_FALSE(dialog.field(ModifyIpItem::IpAddress)->isEnabled());
+    dialog.box(ModifyIpItem::AutoIp)->click();
     dialog.accept();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(0, memcmp(&record, &copy, sizeof record));
@@ -61,7 +61,7 @@ TEST_F(DialogTest, NetconfOpensWithEverythingDisabledAndOkKeepsTheCopy) {
 TEST_F(DialogTest, NetconfRefusesAHiddenFieldsBadAddressAndStaysOpen) {
     DeviceRecord copy = test::makeRecord(0x3508, "192.0.2.20", 0x20);
     copy.dns2 = *parseIp("224.0.0.1");
-    NetconfDialog dialog(copy, 0);
+    ModifyIpDialog dialog(copy, 0);
     dialog.show();
     dialog.accept();
     EXPECT_TRUE(dialog.isVisible());
@@ -70,14 +70,14 @@ TEST_F(DialogTest, NetconfRefusesAHiddenFieldsBadAddressAndStaysOpen) {
     EXPECT_EQ(prompter_.messages()[0].icon, MessageIcon::None);
 
     prompter_.clear();
-    dialog.box(NetconfItem::Dns2)->click();
-    dialog.field(NetconfItem::Dns2)->setText("192.0.2.53");
-    dialog.box(NetconfItem::Netmask)->click();
-    dialog.field(NetconfItem::Netmask)->setText("255.255.255.255");
+    dialog.box(ModifyIpItem::Dns2)->click();
+    dialog.field(ModifyIpItem::Dns2)->setText("192.0.2.53");
+    dialog.box(ModifyIpItem::Netmask)->click();
+    dialog.field(ModifyIpItem::Netmask)->setText("255.255.255.255");
     dialog.accept();
     ASSERT_EQ(prompter_.messages().size(), 1u);
     EXPECT_EQ(prompter_.messages()[0].text, "Netmask cannot be broadcast or multicast address");
-    dialog.field(NetconfItem::Netmask)->setText("255.255.255.0");
+    dialog.field(ModifyIpItem::Netmask)->setText("255.255.255.0");
     dialog.accept();
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(formatIp(copy.dns2), "192.0.2.53");
@@ -86,21 +86,21 @@ TEST_F(DialogTest, NetconfRefusesAHiddenFieldsBadAddressAndStaysOpen) {
 TEST_F(DialogTest, NetconfFamilyRulesAndImportMode) {
     DeviceRecord lx = test::makeRecord(0x6008, "192.0.2.21", 0x21);
     lx.ipConfigMode = 0x3;
-    NetconfDialog lxDialog(lx, 0);
-    EXPECT_TRUE(lxDialog.box(NetconfItem::Dns2)->isHidden());
-    EXPECT_TRUE(lxDialog.field(NetconfItem::Dns2)->isHidden());
+    ModifyIpDialog lxDialog(lx, 0);
+    EXPECT_TRUE(lxDialog.box(ModifyIpItem::Dns2)->isHidden());
+    EXPECT_TRUE(lxDialog.field(ModifyIpItem::Dns2)->isHidden());
     EXPECT_EQ(lxDialog.modeButton(1)->text(), "Enable");
     EXPECT_TRUE(lxDialog.modeButton(2)->isHidden());
     EXPECT_TRUE(lxDialog.modeButton(1)->isChecked());
 
     DeviceRecord video = test::makeRecord(0x1288, "192.0.2.22", 0x22);
-    NetconfDialog videoDialog(video, change_mask::IpAddress | change_mask::Netmask);
+    ModifyIpDialog videoDialog(video, change_mask::IpAddress | change_mask::Netmask);
     videoDialog.setImportMode(true);
     EXPECT_TRUE(videoDialog.modeButton(2)->isHidden());
     EXPECT_FALSE(videoDialog.importText()->isHidden());
-    EXPECT_TRUE(videoDialog.box(NetconfItem::IpAddress)->isChecked());
-    EXPECT_TRUE(videoDialog.field(NetconfItem::Netmask)->isEnabled());
-    EXPECT_FALSE(videoDialog.field(NetconfItem::Gateway)->isEnabled());
+    EXPECT_TRUE(videoDialog.box(ModifyIpItem::IpAddress)->isChecked());
+    EXPECT_TRUE(videoDialog.field(ModifyIpItem::Netmask)->isEnabled());
+    EXPECT_FALSE(videoDialog.field(ModifyIpItem::Gateway)->isEnabled());
 }
 
 TEST_F(DialogTest, ChangePasswordRefusesAMismatchInLetterCase) {

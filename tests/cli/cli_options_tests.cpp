@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "cli/commands.h"
+#include "cli/entry_points.h"
 
 namespace ksw::cli {
 namespace {

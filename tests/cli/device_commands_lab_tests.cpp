@@ -8,7 +8,7 @@
 #include <memory>
 #include <sstream>
 
-#include "cli/commands.h"
+#include "cli/entry_points.h"
 #include "common/net_text.h"
 #include "lab/require.h"
 #include "lab/simulated_plant.h"

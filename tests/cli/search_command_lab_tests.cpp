@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "cli/commands.h"
+#include "cli/entry_points.h"
 #include "common/net_text.h"
 #include "lab/require.h"
 #include "lab/simulated_plant.h"
