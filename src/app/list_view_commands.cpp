@@ -14,6 +14,8 @@
 #include "protocol/ui/modify_ip_dialog.h"
 #include "protocol/ui/password_dialogs.h"
 #include "protocol/ui/progress_dialog.h"
+#include "discovery/search_protocol.h"
+#include "protocol/frames.h"
 
 namespace ksw {
 
@@ -26,7 +28,7 @@ constexpr const char* kRefreshQuestion = "Do you want to refresh the Video or Ke
 void KswListView::runCommand(Command command) {
     if (!isCommandEnabled(command)) return;
     switch (command) {
-    case Command::BroadcastSearch: search(0xFFFFFFFFu); break;
+    case Command::BroadcastSearch: search(kAnySource); break;
     case Command::SpecifyIp: specifyIp(); break;
     case Command::ModifyIp: modifyIp(); break;
     case Command::ChangePassword: changePassword(); break;
@@ -34,8 +36,8 @@ void KswListView::runCommand(Command command) {
     case Command::WebConsole: webConsole(); break;
     case Command::ExportConfig: exportConfig(); break;
     case Command::ImportConfig: importConfig(); break;
-    case Command::SetDefault: plainBatch(kPlainSetDefault); break;
-    case Command::ClearNova30: plainBatch(kPlainClearNova30); break;
+    case Command::SetDefault: plainBatch(CMD_SET_DEFAULT); break;
+    case Command::ClearNova30: plainBatch(CMD_CLEAR_NOVA30); break;
     case Command::SetEotFlag: setEotFlag(); break;
     case Command::ConvertAvi: openConvertDialog(this); break;
     default: break;  // handlers that arrive with their subsystems

@@ -22,6 +22,7 @@
 #include "protocol/modify_ip_form.h"
 #include "protocol/operations.h"
 #include "protocol/password_jobs.h"
+#include "protocol/frames.h"
 
 extern char** environ;
 
@@ -261,14 +262,14 @@ int runUnlockCommand(const CliOptions& options, std::ostream& out, std::ostream&
 int runSetDefaultCommand(const CliOptions& options, std::ostream& out, std::ostream& err) {
     if (!onlyOptions(options, {}, err)) return 2;
     return runBatchCommand(
-        options, [](const DeviceContext& context) { return BatchRunner::plainCommand(kPlainSetDefault, context); }, out,
+        options, [](const DeviceContext& context) { return BatchRunner::plainCommand(CMD_SET_DEFAULT, context); }, out,
         err);
 }
 
 int runClearNova30Command(const CliOptions& options, std::ostream& out, std::ostream& err) {
     if (!onlyOptions(options, {}, err)) return 2;
     return runBatchCommand(
-        options, [](const DeviceContext& context) { return BatchRunner::plainCommand(kPlainClearNova30, context); }, out,
+        options, [](const DeviceContext& context) { return BatchRunner::plainCommand(CMD_CLEAR_NOVA30, context); }, out,
         err);
 }
 

@@ -17,7 +17,7 @@
 namespace ksw {
 
 struct SearchOptions {
-    uint32_t filter = 0xFFFFFFFFu;  // one device address (network order), or every source
+    uint32_t filter = kAnySource;  // one device address (network order), or every source
     int tickMs = 200;               // the dialog's timer period, also the quiet-timer step
     int quietMs = 5000;             // quiet period after the last new device
     int infoTries = 10;             // information queries per device

@@ -20,9 +20,6 @@ namespace ksw {
 
 class IniFile;
 
-constexpr uint8_t kPlainSetDefault = 41;   // CMD_SET_DEFAULT
-constexpr uint8_t kPlainClearNova30 = 43;  // CMD_CLEAR_NOVA30
-
 enum class BatchState : int32_t { Waiting = 0, Running = 1, Done = 2, Failed = 3 };
 
 class BatchRunner : public ProgressSource {

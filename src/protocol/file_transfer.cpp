@@ -11,6 +11,7 @@
 #include "common/format.h"
 #include "platform/notifier.h"
 #include "protocol/operations.h"
+#include "protocol/result_codes.h"
 
 namespace ksw {
 
@@ -114,7 +115,7 @@ int importFileFrom(CommandChannel& channel, const std::filesystem::path& path, c
 
     std::array<uint8_t, kImportFinalSize> final{};
     ReadStatus status = readAnswer(channel, final, t.importFinalMs);
-    if (status == ReadStatus::TimedOut) return -4;
+    if (status == ReadStatus::TimedOut) return kResultTimedOut;
     if (status != ReadStatus::Complete) return -1;
     ImportOutcome outcome = parseImportFinal(final);
     if (function) *function = outcome.function;

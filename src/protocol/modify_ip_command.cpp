@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "protocol/operations.h"
+#include "protocol/result_codes.h"
 
 namespace ksw {
 
@@ -45,7 +46,7 @@ ModifyIpOutcome runModifyIp(DeviceRecord& record, const DeviceContext& context, 
         pinner.unpin(record.ipAddr);
         return ModifyIpOutcome::Failed;
     }
-    ui.notify({MessageIcon::Information, {}, result == 0 ? "Modify IP OK." : "Modify IP Success."});
+    ui.notify({MessageIcon::Information, {}, result == kResultOk ? "Modify IP OK." : "Modify IP Success."});
     pinner.unpin(record.ipAddr);
     std::memcpy(&record, &copy, sizeof record);
     pinner.unpin(record.ipAddr);

@@ -1,19 +1,18 @@
 #include "protocol/operations.h"
 
 #include "protocol/command_rules.h"
+#include "protocol/frames.h"
 
 namespace ksw {
 
 namespace {
-
-constexpr std::string_view kUser = "admin";
 
 std::string cutPassword(std::string_view password) { return std::string(password.substr(0, kPasswordMax)); }
 
 // Opens the connection to the record's address and logs in with password.
 int openAndLogin(CommandChannel& channel, const DeviceRecord& record, std::string_view password) {
     if (OpenConnection(channel, record.ipAddr) != 0) return -1;
-    return Login(channel, kUser, password);
+    return Login(channel, kAdminUser, password);
 }
 
 // Item 446 holds 0 off, 1 DHCP, 2 BOOTP; the settings word carries them as bits 0 and 1.

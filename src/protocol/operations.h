@@ -20,6 +20,7 @@
 #include "discovery/device_record.h"
 #include "protocol/channel.h"
 #include "protocol/device_context.h"
+#include "protocol/result_codes.h"
 
 namespace ksw {
 

@@ -4,6 +4,7 @@
 
 #include "common/net_text.h"
 #include "protocol/operations.h"
+#include "protocol/frames.h"
 
 namespace ksw {
 
@@ -11,7 +12,7 @@ std::string passwordForWork(std::string_view typed) {
     auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
     while (!typed.empty() && isSpace(typed.front())) typed.remove_prefix(1);
     while (!typed.empty() && isSpace(typed.back())) typed.remove_suffix(1);
-    return std::string(typed.substr(0, kPasswordMaxChars));
+    return std::string(typed.substr(0, kPasswordMax));
 }
 
 std::optional<std::string> checkPasswordConfirmation(std::string_view newPassword, std::string_view confirmation) {

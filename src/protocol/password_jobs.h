@@ -18,8 +18,6 @@
 
 namespace ksw {
 
-constexpr size_t kPasswordMaxChars = 16;
-
 // Leading and trailing white space removed, then cut to 16 characters: how typed passwords
 // enter the work record.
 std::string passwordForWork(std::string_view typed);

@@ -16,6 +16,7 @@
 #include "protocol/batch_runner.h"
 #include "protocol/password_jobs.h"
 #include "support/scratch_dir.h"
+#include "protocol/frames.h"
 
 namespace ksw {
 namespace {
@@ -117,7 +118,7 @@ TEST_F(DialogJobsLab, ClosingAProgressDialogWaitsForTheWorker) {
 
 TEST_F(DialogJobsLab, JobsForOneAddressRunOneAfterTheOther) {
     build(lab::Plan::standard(), [](size_t, SimDeviceConfig& config) { config.faults.delayMs = 150; });
-    auto runner = BatchRunner::plainCommand(kPlainSetDefault, kernelDeviceContext());
+    auto runner = BatchRunner::plainCommand(CMD_SET_DEFAULT, kernelDeviceContext());
     runner->addJob(plant_->recordOf(lab::kTwinA));
     runner->addJob(plant_->recordOf(lab::kTwinB));
     runner->addJob(plant_->recordOf(lab::kOnLan0));
@@ -143,7 +144,7 @@ TEST_F(DialogJobsLab, RefusingDeviceFailsWhileOthersStillWait) {
         if (i == lab::kOnLan0) config.faults.command = CommandFault::Refuse;
         if (i == lab::kOnLan1) config.faults.delayMs = 1500;
     });
-    auto runner = BatchRunner::plainCommand(kPlainClearNova30, kernelDeviceContext());
+    auto runner = BatchRunner::plainCommand(CMD_CLEAR_NOVA30, kernelDeviceContext());
     runner->addJob(plant_->recordOf(lab::kOnLan0));
     runner->addJob(plant_->recordOf(lab::kOnLan1));
     const auto start = Clock::now();

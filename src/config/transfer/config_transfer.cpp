@@ -9,11 +9,11 @@
 #include "config/value_lookup.h"
 #include "platform/notifier.h"
 #include "protocol/operations.h"
+#include "protocol/frames.h"
 
 namespace ksw {
 namespace {
 
-constexpr std::string_view kUser = "admin";
 constexpr const char* kImportFailText = "Import Process Fail.";
 
 // The generations that serve an old-kind switch with a file format; empty when none does.
@@ -26,7 +26,7 @@ std::vector<const ConfigGeneration*> fileGenerations(const DeviceRecord& device)
 
 int openAndLogin(CommandChannel& channel, const DeviceRecord& device) {
     if (OpenConnection(channel, device.ipAddr) != 0) return -1;
-    return Login(channel, kUser, fieldText(device.password));
+    return Login(channel, kAdminUser, fieldText(device.password));
 }
 
 void notifyPlain(const std::string& text) { notifier().notify({MessageIcon::None, {}, text}); }
@@ -51,9 +51,9 @@ int exportRow(CommandChannel& channel, const ConfigGeneration& row, DeviceRecord
 int importExtended(CommandChannel& channel, const DeviceRecord& copy, const std::filesystem::path& path) {
     std::string function;
     const int result = importFileFrom(channel, path, networkSettingsOf(copy), &function);
-    if (result == -2)
+    if (result == kResultInvalidSettings)
         notifyPlain(formatString("The %s function of the Configuration File has invaild settings !", function.c_str()));
-    else if (result == -4)
+    else if (result == kResultTimedOut)
         notifyPlain("Import Process Timeout.");
     else if (result != 0)
         notifyPlain(kImportFailText);

@@ -10,11 +10,10 @@
 #include "protocol/channel.h"
 #include "protocol/device_context.h"
 #include "protocol/operations.h"
+#include "protocol/result_codes.h"
 
 namespace ksw {
 
-// Results besides 0 (success), -1 (failure) and -4 (import time-out).
-constexpr int kNoFileSupport = -3;  // an old-kind switch that no generation with a file format serves
 
 // Messages of the Export Configuration command.
 inline constexpr const char* kExportOkText = "Export configuration to file OK.";

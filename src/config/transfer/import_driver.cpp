@@ -3,6 +3,7 @@
 #include "config/import_preview.h"
 #include "config/transfer/config_transfer.h"
 #include "platform/notifier.h"
+#include "protocol/result_codes.h"
 
 namespace ksw {
 
@@ -96,7 +97,7 @@ void ImportDriver::importSwitch(ImportEntry& entry) {
     } else {
         const int result = operations_.importSwitch(entry.device, preview.copy, entry.path);
         entry.state = result == 0 ? ImportState::Success : ImportState::Failed;
-        entry.timedOut = result == -4;
+        entry.timedOut = result == kResultTimedOut;
         if (result == 0) entry.applied = preview.copy;
     }
     operations_.unpinPath(entry.device);
