@@ -102,10 +102,7 @@ int runExportCommand(const CliOptions& options, std::ostream& out, std::ostream&
     auto devices = selectDevices(options, {"export", true, false}, err, status);
     if (!devices) return status;
     DeviceRecord& device = devices->front();
-    if (auto refusal = deviceRefusal(Command::ExportConfig, device)) {
-        err << *refusal << '\n';
-        return 1;
-    }
+    if (refusedByRule(Command::ExportConfig, device, err)) return 1;
     CliPrompter prompter(options.yes, err);
     const ExportOutcome outcome = runExport(device, options.rest.front(), cliDeviceContext(prompter));
     if (options.json) {

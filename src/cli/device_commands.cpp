@@ -182,10 +182,7 @@ int runModifyIpCommand(const CliOptions& options, std::ostream& out, std::ostrea
     auto devices = selectDevices(options, {"modify-ip", true, false}, err, status);
     if (!devices) return status;
     DeviceRecord& device = devices->front();
-    if (auto refusal = deviceRefusal(Command::ModifyIp, device)) {
-        err << *refusal << '\n';
-        return 1;
-    }
+    if (refusedByRule(Command::ModifyIp, device, err)) return 1;
 
     bool refused = false;
     CliPrompter prompter(options.yes, err);
@@ -309,10 +306,7 @@ int runWebCommand(const CliOptions& options, std::ostream& out, std::ostream& er
     auto devices = selectDevices(options, {"web", true, false}, err, status);
     if (!devices) return status;
     const DeviceRecord& device = devices->front();
-    if (auto refusal = deviceRefusal(Command::WebConsole, device)) {
-        err << *refusal << '\n';
-        return 1;
-    }
+    if (refusedByRule(Command::WebConsole, device, err)) return 1;
     const std::string url = webConsoleUrl(device);
     out << url << '\n';
     if (!options.named.count("--open")) return 0;

@@ -18,6 +18,12 @@ const DeviceRecord* findByMac(const DeviceTable& table, const MacAddress& mac) {
 
 }  // namespace
 
+bool refusedByRule(Command command, const DeviceRecord& device, std::ostream& err) {
+    const std::optional<std::string> refusal = deviceRefusal(command, device);
+    if (refusal) err << *refusal << '\n';
+    return refusal.has_value();
+}
+
 std::optional<std::vector<DeviceRecord>> selectDevices(const CliOptions& options, const SelectionRules& rules,
                                                        std::ostream& err, int& status) {
     const std::string prefix = std::string("kswcfg ") + rules.command + ": ";

@@ -102,10 +102,7 @@ protected:
     // The LX6008's own file, edited: each pair replaces a line's text.
     fs::path lxFileWith(const std::vector<std::pair<std::string, std::string>>& edits) {
         const fs::path file = files_ / "lx.ini";
-        {
-            PinnedPath path(table_.at(Lx).interfaceAddr, table_.at(Lx).mac, table_.at(Lx).ipAddr);
-            EXPECT_EQ(exportConfiguration(table_.at(Lx), file, services_.timeouts), 0);
-        }
+        EXPECT_TRUE(runExport(table_.at(Lx), file, services_.context()).ok());
         std::ifstream in(file, std::ios::binary);
         std::string text((std::istreambuf_iterator<char>(in)), {});
         for (const auto& [from, to] : edits) {
