@@ -82,12 +82,15 @@ bool ruleAllows(Command command, const DeviceTable& table, const ListSelection& 
     return false;
 }
 
+// The firmware commands keep their places in the menus until their handlers arrive.
+constexpr bool kFirmwareHandlers = false;
+
 bool handlerAvailable(Command command) {
     switch (command) {
     case Command::Upgrade:
     case Command::Bios:
     case Command::FbBin:
-    case Command::Nova30: return false;
+    case Command::Nova30: return kFirmwareHandlers;
     default: return true;
     }
 }

@@ -263,12 +263,8 @@ TEST(UiThreadNotifier, MessagesFromWorkersAreShownOnTheUiThread) {
 // information view, saved as main_window.png beside the test binary.
 TEST_F(MainFrameTest, ScreenshotOfThePopulatedWindow) {
     DeviceRecord core = test::makeRecord(0x0726, "198.51.100.31", 0x1F, "Core-726");
-    core.modulePresent[0] = 1;
-    setFieldText(core.moduleName[0], "KSW-M4TX");
-    setFieldText(core.moduleDesc[0], "4 x 10/100BASE-TX");
-    core.modulePresent[6] = 1;
-    setFieldText(core.moduleName[6], "KSW-MG1");
-    setFieldText(core.moduleDesc[6], "Gigabit uplink");
+    test::fitModule(core, 0, "KSW-M4TX", "4 x 10/100BASE-TX");
+    test::fitModule(core, 6, "KSW-MG1", "Gigabit uplink");
     DeviceRecord locked = test::makeRecord(0x3508, "192.0.2.20", 0x14, "Line1-Press");
     locked.flags = kFlagPasswordProtected;
     DeviceRecord vexon = test::makeRecord(0x3580, "198.51.100.40", 0x20, "Gate camera");

@@ -8,6 +8,7 @@
 #include <memory>
 #include <sstream>
 
+#include "cli/cli_context.h"
 #include "cli/entry_points.h"
 #include "common/net_text.h"
 #include "lab/require.h"
@@ -156,8 +157,27 @@ TEST_F(CommandRulesLab, CommandsTheDesktopProgramDisablesAreRefusedWithItsReason
     EXPECT_EQ(out_, open + "  " + nothingToUnlock + "\n");
     EXPECT_NE(err_.find(nothingToUnlock), std::string::npos) << err_;
     // Refused devices are counted per device: the locked switch beside them is still unlocked.
-    EXPECT_EQ(run({"unlock", "--mac", open, "--mac", mac(lab::kOnLan0), "--password", "secret"}), 1);
-    EXPECT_NE(out_.find(mac(lab::kOnLan0) + "  OK.."), std::string::npos) << out_;
+    // Through a recording pinner: the refused switch gets only the search's pinned query, the
+    // other one also its unlock conversation.
+    {
+        RecordingPathPinner pinner;
+        ScopedCliDevices recorded(pinner);
+        EXPECT_EQ(run({"unlock", "--mac", open, "--mac", mac(lab::kOnLan0), "--password", "secret"}), 1);
+        EXPECT_NE(out_.find(mac(lab::kOnLan0) + "  OK.."), std::string::npos) << out_;
+        auto linesFor = [&](size_t device) {
+            const std::string address = formatIp(plant_->lab().device(device).addr);
+            std::vector<std::string> lines;
+            for (const std::string& line : pinner.lines())
+                if (line.find(" " + address + " ") != std::string::npos || line.ends_with(" " + address))
+                    lines.push_back(line.substr(0, line.find(' ')));
+            return lines;
+        };
+        const std::vector<std::string> once = {"add-arp", "add-route", "remove-arp", "remove-route"};
+        std::vector<std::string> twice = once;
+        twice.insert(twice.end(), once.begin(), once.end());
+        EXPECT_EQ(linesFor(lab::kOutside), once);
+        EXPECT_EQ(linesFor(lab::kOnLan0), twice);
+    }
 
     EXPECT_EQ(run({"password", "--mac", video, "--old", "a", "--new", "b"}), 1);
     EXPECT_NE(out_.find(video + ": Change password is not available for a video server."), std::string::npos) << out_;

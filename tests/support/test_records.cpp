@@ -21,4 +21,10 @@ DeviceRecord makeRecord(uint16_t modelId, const char* ip, uint8_t lastMacByte, c
     return r;
 }
 
+void fitModule(DeviceRecord& record, int slot, const char* name, const char* description) {
+    record.modulePresent[slot] = 1;
+    setFieldText(record.moduleName[slot], name);
+    setFieldText(record.moduleDesc[slot], description);
+}
+
 }  // namespace ksw::test

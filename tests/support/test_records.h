@@ -12,4 +12,7 @@ namespace ksw::test {
 // netmask 255.255.255.0, firmware 1.2.3, serial lastMacByte. Addresses are dotted text.
 DeviceRecord makeRecord(uint16_t modelId, const char* ip, uint8_t lastMacByte, const char* name = "");
 
+// A KSW-726 module in slot (0-7), as the long information answer reports it.
+void fitModule(DeviceRecord& record, int slot, const char* name, const char* description);
+
 }  // namespace ksw::test
