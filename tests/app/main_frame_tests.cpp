@@ -146,6 +146,14 @@ TEST_F(MainFrameTest, MenuStatesFollowTheSelection) {
                                         "Export Configuration", "Import Configuration", "-", "&Web Console"}));
 }
 
+TEST_F(MainFrameTest, ClosingUnpinsEveryListedDevice) {
+    auto frame = frameWith({test::makeRecord(0x3508, "192.0.2.10", 0x10), test::makeRecord(0x3508, "192.0.2.11", 0x11)});
+    pinner_->clear();
+    frame.reset();
+    EXPECT_EQ(pinner_->lines(), (std::vector<std::string>{"remove-arp 192.0.2.10", "remove-route 192.0.2.10",
+                                                          "remove-arp 192.0.2.11", "remove-route 192.0.2.11"}));
+}
+
 TEST_F(MainFrameTest, SortingAColumnTwiceGivesDescendingThenAscending) {
     auto frame = frameWith({test::makeRecord(0x3508, "10.0.0.9", 1), test::makeRecord(0x3508, "10.0.0.10", 2),
                             test::makeRecord(0x3508, "9.0.0.200", 3)});

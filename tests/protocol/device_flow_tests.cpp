@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "protocol/batch_runner.h"
+#include "protocol/frames.h"
 #include "protocol/modify_ip_command.h"
 #include "protocol/operations.h"
 #include "protocol/password_jobs.h"
@@ -94,6 +96,19 @@ TEST_F(DeviceFlows, InformationTextFetchPinsOnlyForExtendedSwitches) {
     EXPECT_EQ(fetchInfoOnSelection(gone, context()),
               "Can not connect to the device !\n Model : KSW-508\n Mac : 02:4B:53:00:10:01");
     EXPECT_EQ(pinner_.lines(), pinnedAround("127.79.43.9"));
+}
+
+TEST_F(DeviceFlows, BatchPreparesEachPathAfreshAndLeavesIt) {
+    SimPlant plant({simSwitch("127.79.44.2")});
+    auto runner = BatchRunner::plainCommand(CMD_SET_DEFAULT, context());
+    runner->addJob(recordOf(plant.sim.device(0)));
+    while (runner->tick()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(runner->progressText(0), "Done");
+    EXPECT_EQ(plant.sim.switchState(0).setDefaults, 1u);
+    // Removed, then added, right before the job; nothing removed after it.
+    EXPECT_EQ(pinner_.lines(), (Lines{"remove-arp 127.79.44.2", "remove-route 127.79.44.2",
+                                      "add-arp 127.79.44.2 02:4B:53:00:10:01 via 0.0.0.0",
+                                      "add-route 127.79.44.2 via 0.0.0.0"}));
 }
 
 }  // namespace
