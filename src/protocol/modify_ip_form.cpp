@@ -13,7 +13,7 @@ struct AddressField {
 };
 
 // In the order the OK check reads them (the order of ModifyIpItem).
-const std::array<AddressField, kNetconfAddressFields> kAddressFields = {{
+const std::array<AddressField, kModifyIpAddressFields> kAddressFields = {{
     {&DeviceRecord::ipAddr, "IP address cannot be broadcast or multicast address"},
     {&DeviceRecord::netmask, "Netmask cannot be broadcast or multicast address"},
     {&DeviceRecord::gateway, "Gateway cannot be broadcast or multicast address"},

@@ -14,17 +14,7 @@ namespace ksw {
 
 // The change items, in the order the OK check reads their fields.
 enum class ModifyIpItem { IpAddress, Netmask, Gateway, Dns1, Dns2, AutoIp };
-constexpr size_t kNetconfAddressFields = 5;  // every item but AutoIp has an address field
-
-// Bits of the change mask that tick a box when the dialog opens.
-namespace change_mask {
-constexpr uint64_t Dns1 = 0x1;
-constexpr uint64_t IpAddress = 0x2;
-constexpr uint64_t Netmask = 0x4;
-constexpr uint64_t Gateway = 0x8;
-constexpr uint64_t Dns2 = 0x400;
-constexpr uint64_t AutoIp = uint64_t{1} << 53;
-}  // namespace change_mask
+constexpr size_t kModifyIpAddressFields = 5;  // every item but AutoIp has an address field
 
 // First byte 224-239 (multicast) or last byte 255 (broadcast). The address is in network order.
 bool isBroadcastOrMulticast(uint32_t address);
@@ -68,7 +58,7 @@ private:
     bool importMode_ = false;
     std::array<bool, 6> ticks_{};
     int modeButton_ = 0;
-    std::array<uint32_t, kNetconfAddressFields> addresses_{};
+    std::array<uint32_t, kModifyIpAddressFields> addresses_{};
 };
 
 }  // namespace ksw

@@ -33,7 +33,7 @@ protected:
     ScopedPrompter using_{prompter_};
 };
 
-TEST_F(DialogTest, NetconfOpensWithEverythingDisabledAndOkKeepsTheCopy) {
+TEST_F(DialogTest, ModifyIpOpensWithEverythingDisabledAndOkKeepsTheCopy) {
     DeviceRecord record = test::makeRecord(0x3508, "192.0.2.20", 0x20);
     record.gateway = *parseIp("192.0.2.1");
     DeviceRecord copy = record;
@@ -58,7 +58,7 @@ TEST_F(DialogTest, NetconfOpensWithEverythingDisabledAndOkKeepsTheCopy) {
     EXPECT_TRUE(prompter_.messages().empty());
 }
 
-TEST_F(DialogTest, NetconfRefusesAHiddenFieldsBadAddressAndStaysOpen) {
+TEST_F(DialogTest, ModifyIpRefusesAHiddenFieldsBadAddressAndStaysOpen) {
     DeviceRecord copy = test::makeRecord(0x3508, "192.0.2.20", 0x20);
     copy.dns2 = *parseIp("224.0.0.1");
     ModifyIpDialog dialog(copy, 0);
@@ -83,7 +83,7 @@ TEST_F(DialogTest, NetconfRefusesAHiddenFieldsBadAddressAndStaysOpen) {
     EXPECT_EQ(formatIp(copy.dns2), "192.0.2.53");
 }
 
-TEST_F(DialogTest, NetconfFamilyRulesAndImportMode) {
+TEST_F(DialogTest, ModifyIpFamilyRulesAndImportMode) {
     DeviceRecord lx = test::makeRecord(0x6008, "192.0.2.21", 0x21);
     lx.ipConfigMode = 0x3;
     ModifyIpDialog lxDialog(lx, 0);

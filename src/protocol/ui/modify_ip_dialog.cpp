@@ -38,7 +38,7 @@ constexpr BoxEntry kAddressBoxes[] = {
 
 ModifyIpDialog::ModifyIpDialog(DeviceRecord& copy, uint64_t changeMask, QWidget* parent)
     : QDialog(parent), form_(copy, changeMask) {
-    setObjectName("netconfDialog");
+    setObjectName("modifyIpDialog");
     setWindowTitle("Modify IP Address");
     resize(dialogUnits(225, 248));
     auto* layout = new QVBoxLayout(this);

@@ -42,7 +42,7 @@ private:
 
     ModifyIpForm form_;
     std::array<QCheckBox*, 6> boxes_{};
-    std::array<IpAddressEdit*, kNetconfAddressFields> fields_{};
+    std::array<IpAddressEdit*, kModifyIpAddressFields> fields_{};
     std::array<QRadioButton*, 3> modes_{};
     QLabel* importIcon_ = nullptr;
     QLabel* importText_ = nullptr;
