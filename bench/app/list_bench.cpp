@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     const int count = argc > 1 ? std::atoi(argv[1]) : 2000;
     DeviceTable table = plant(count);
     ListServices services;
-    services.pinPaths = false;  // the records are made up: nothing is pinned
+    services.pinner = std::make_shared<NoPathPinner>();  // the records are made up: nothing is pinned
     KswListView list(table, services);
     list.resize(575, 800);
     list.show();

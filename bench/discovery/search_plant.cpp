@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
 
     DeviceTable table;
     ScopedNetns inside(lab.workstation());
-    SearchSession session(table, {});
+    SearchSession session(table, {}, kernelPathPinner());
     auto start = Clock::now();
     double lastFoundMs = 0;
     size_t seen = 0;

@@ -34,6 +34,7 @@
 #include "platform/netns.h"
 #include "protocol/batch_runner.h"
 #include "thread_census.h"
+#include "protocol/frames.h"
 
 using namespace ksw;
 
@@ -95,7 +96,7 @@ lab::Plan makePlan(int switches) {
 
 // One batch of Set Default jobs, from the first tick until the runner reports every job ended.
 RunResult runSetDefault(const std::vector<DeviceRecord>& devices, int pollMs) {
-    auto runner = BatchRunner::plainCommand(kPlainSetDefault);
+    auto runner = BatchRunner::plainCommand(CMD_SET_DEFAULT, kernelDeviceContext());
     for (const DeviceRecord& d : devices) runner->addJob(d);
     RunResult result;
     const auto start = Clock::now();

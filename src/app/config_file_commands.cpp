@@ -12,7 +12,6 @@
 #include "config/transfer/config_transfer.h"
 #include "config/transfer/import_driver.h"
 #include "config/ui/import_file_dialog.h"
-#include "platform/pinning.h"
 
 namespace ksw {
 
@@ -34,28 +33,6 @@ std::optional<std::filesystem::path> chooseConfigFile(QWidget* parent, QFileDial
     return std::filesystem::path(dialog.selectedFiles().front().toStdString());
 }
 
-std::string exportResultText(int result, const DeviceRecord& device) {
-    if (result == 0) return kExportOkText;
-    if (result == kNoFileSupport) return noFileSupportText(device);
-    return kNotAccessibleText;
-}
-
-// The list's import: the command channel, with the paths pinned only where the list pins them.
-class ListImportOperations : public ChannelImportOperations {
-public:
-    ListImportOperations(const ChannelTimeouts& timeouts, bool pinPaths)
-        : ChannelImportOperations(timeouts), pinPaths_(pinPaths) {}
-    void pinPath(const DeviceRecord& device) override {
-        if (pinPaths_) ChannelImportOperations::pinPath(device);
-    }
-    void unpinPath(const DeviceRecord& device) override {
-        if (pinPaths_) ChannelImportOperations::unpinPath(device);
-    }
-
-private:
-    bool pinPaths_;
-};
-
 // A switch that took a file now has the network settings that were sent with it; the list
 // follows them, or every later command would go to the old address.
 void followNetworkSettings(DeviceRecord& record, const DeviceRecord& applied) {
@@ -69,24 +46,17 @@ void KswListView::exportConfig() {
     DeviceRecord* record = focusedRecord();
     if (!record) return;
     if (isVideoServerByType(record->modelId)) {
-        showMessage(MessageIcon::Information,
-                    fieldText(record->modelName) + ": exporting from video servers is not supported yet.");
+        // Refused before the file dialog: there is nothing to choose a file for.
+        showMessage(MessageIcon::Information, runExport(*record, {}, services_.context()).text);
         return;
     }
     const auto path = chooseConfigFile(this, QFileDialog::AcceptSave);
     if (!path) return;
-    int result = -1;
-    int fileError = 0;
-    {
-        // The export talks to the device on this thread; the window waits with it.
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        std::optional<PinnedPath> pinned;
-        if (services_.pinPaths) pinned.emplace(record->interfaceAddr, record->mac, record->ipAddr);
-        result = exportConfiguration(*record, *path, services_.timeouts, nullptr, &fileError);
-        QApplication::restoreOverrideCursor();
-    }
-    showMessage(MessageIcon::Information,
-                result == kFileError ? fileErrorText(*path, fileError) : exportResultText(result, *record));
+    // The export talks to the device on this thread; the window waits with it.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const ExportOutcome outcome = runExport(*record, *path, services_.context());
+    QApplication::restoreOverrideCursor();
+    showMessage(MessageIcon::Information, outcome.text);
 }
 
 void KswListView::importConfig() {
@@ -95,9 +65,9 @@ void KswListView::importConfig() {
     if (!path) return;
     std::vector<DeviceRecord> devices;
     for (size_t row : rows) devices.push_back(table_.at(row));
-    ListImportOperations operations(services_.timeouts, services_.pinPaths);
+    ChannelImportOperations operations(services_.context());
     {
-        CImportFile dialog(*path, devices, operations, this);
+        ImportFileDialog dialog(*path, devices, operations, this);
         dialog.exec();
         // The dialog is modal: the table kept its rows while it ran.
         const std::vector<ImportEntry>& entries = dialog.driver().entries();

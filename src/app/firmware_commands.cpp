@@ -50,12 +50,8 @@ void KswListView::upgradeFirmware(Command command) {
     const FirmwareKind kind = kindOf(command);
     const auto image = chooseImage(this, kind);
     if (!image) return;
-    KernelPathPinner kernelPinner;
-    NoPathPinner noPinner;
-    const DeviceContext context{services_.timeouts,
-                                services_.pinPaths ? static_cast<PathPinner&>(kernelPinner) : noPinner, prompter()};
     {
-        auto session = std::make_unique<UpgradeSession>(context);
+        auto session = std::make_unique<UpgradeSession>(services_.context());
         for (size_t row : rows) session->addEntry(table_.at(row), uploadCodeFor(kind, table_.at(row)), *image);
         CUpgradeFirm dialog(std::move(session), this);
         dialog.exec();

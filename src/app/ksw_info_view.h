@@ -4,7 +4,7 @@
 
 #include <QAbstractScrollArea>
 
-#include "discovery/info_layout.h"
+#include "app/info_layout.h"
 
 namespace ksw {
 

@@ -14,7 +14,6 @@
 #include "common/net_text.h"
 #include "discovery/ui/search_dialog.h"
 #include "discovery/ui/specify_ip_dialog.h"
-#include "platform/pinning.h"
 #include "protocol/operations.h"
 
 namespace ksw {
@@ -46,11 +45,8 @@ KswListView::KswListView(DeviceTable& table, ListServices services, QWidget* par
 }
 
 KswListView::~KswListView() {
-    if (!services_.pinPaths) return;
-    for (const DeviceRecord& record : table_.records()) {
-        RemoveArpEntries(record.ipAddr);
-        RemoveHostRoutes(record.ipAddr);
-    }
+    PathPinner& pinner = services_.pathPinner();
+    for (const DeviceRecord& record : table_.records()) pinner.unpin(record.ipAddr);
 }
 
 ListSelection KswListView::selection() const {
@@ -63,6 +59,10 @@ ListSelection KswListView::selection() const {
 }
 
 bool KswListView::isCommandEnabled(Command command) const { return commandEnabled(command, table_, selection()); }
+
+std::optional<std::string> KswListView::commandRefusal(Command command) const {
+    return ruleRefusal(command, table_, selection());
+}
 
 DeviceRecord* KswListView::focusedRecord() {
     const QModelIndex current = currentIndex();
@@ -81,22 +81,13 @@ void KswListView::handleSelection() {
     if (table_.empty() || !record) return;
     const int row = currentIndex().row();
     selectionModel()->select(currentIndex(), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    if (record->protocol != 1) {
-        emit recordFocused(row);
-        return;
-    }
-    int result = -1;
-    {
-        std::optional<PinnedPath> path;
-        if (services_.pinPaths) path.emplace(record->interfaceAddr, record->mac, record->ipAddr);
-        result = GetInfoText(*record, services_.timeouts);
-    }
-    if (result == 0) {
+    const std::optional<std::string> failure = fetchInfoOnSelection(*record, services_.context());
+    if (!failure) {
         emit recordFocused(row);
         return;
     }
     emit recordFocused(-1);
-    showMessage(MessageIcon::Error, connectFailureText(*record));
+    showMessage(MessageIcon::Error, *failure);
 }
 
 void KswListView::activateFocusedRow() {
@@ -123,7 +114,7 @@ void KswListView::search(uint32_t filter) {
     SearchOptions options = services_.search;
     options.filter = filter;
     {
-        SearchDialog dialog(table_, options, this);
+        SearchDialog dialog(table_, options, services_.pathPinner(), this);
         dialog.exec();
     }
     rebuildRows();

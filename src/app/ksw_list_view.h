@@ -9,11 +9,12 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
-#include "app/commands.h"
 #include "discovery/search_session.h"
-#include "protocol/channel.h"
+#include "protocol/command_rules.h"
+#include "protocol/device_context.h"
 
 class QMenu;
 
@@ -22,14 +23,18 @@ namespace ksw {
 class BatchRunner;
 class DeviceListModel;
 
-// What the list's commands need from outside; tests shorten the time-outs, keep the paths
-// unpinned where there is no test network, and catch the web console's address.
+// What the list's commands need from outside; tests shorten the time-outs, record the pins
+// where there is no test network, and catch the web console's address.
 struct ListServices {
     SearchOptions search;  // its filter is replaced by each search
     ChannelTimeouts timeouts;
-    bool pinPaths = true;
+    std::shared_ptr<PathPinner> pinner;  // empty: the kernel's
     std::filesystem::path settingsPath;  // kswcfg.ini
     std::function<void(const std::string& url)> openUrl;  // empty: the desktop's browser
+
+    PathPinner& pathPinner() const { return pinner ? *pinner : kernelPathPinner(); }
+    // The context of one command: these time-outs and pinner, the installed prompter.
+    DeviceContext context() const { return {timeouts, pathPinner(), prompter()}; }
 };
 
 class KswListView : public QTreeView {
@@ -41,6 +46,8 @@ public:
 
     ListSelection selection() const;
     bool isCommandEnabled(Command command) const;
+    // Why the command's rule disables it for the selection, or nothing.
+    std::optional<std::string> commandRefusal(Command command) const;
     // Runs the command's handler when its rule enables it.
     void runCommand(Command command);
 

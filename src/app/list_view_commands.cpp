@@ -9,13 +9,13 @@
 #include "platform/settings.h"
 #include "protocol/batch_runner.h"
 #include "protocol/modify_ip_command.h"
-#include "protocol/operations.h"
 #include "protocol/password_jobs.h"
-#include "protocol/ui/batch_progress_dialog.h"
 #include "protocol/ui/eot_flag_dialog.h"
-#include "protocol/ui/netconf_dialog.h"
+#include "protocol/ui/modify_ip_dialog.h"
 #include "protocol/ui/password_dialogs.h"
-#include "protocol/ui/password_progress_dialog.h"
+#include "protocol/ui/progress_dialog.h"
+#include "discovery/search_protocol.h"
+#include "protocol/frames.h"
 
 namespace ksw {
 
@@ -28,7 +28,7 @@ constexpr const char* kRefreshQuestion = "Do you want to refresh the Video or Ke
 void KswListView::runCommand(Command command) {
     if (!isCommandEnabled(command)) return;
     switch (command) {
-    case Command::BroadcastSearch: search(0xFFFFFFFFu); break;
+    case Command::BroadcastSearch: search(kAnySource); break;
     case Command::SpecifyIp: specifyIp(); break;
     case Command::ModifyIp: modifyIp(); break;
     case Command::ChangePassword: changePassword(); break;
@@ -36,8 +36,8 @@ void KswListView::runCommand(Command command) {
     case Command::WebConsole: webConsole(); break;
     case Command::ExportConfig: exportConfig(); break;
     case Command::ImportConfig: importConfig(); break;
-    case Command::SetDefault: plainBatch(kPlainSetDefault); break;
-    case Command::ClearNova30: plainBatch(kPlainClearNova30); break;
+    case Command::SetDefault: plainBatch(CMD_SET_DEFAULT); break;
+    case Command::ClearNova30: plainBatch(CMD_CLEAR_NOVA30); break;
     case Command::SetEotFlag: setEotFlag(); break;
     case Command::ConvertAvi: openConvertDialog(this); break;
     case Command::Upgrade: case Command::Bios: case Command::FbBin: case Command::Nova30: upgradeFirmware(command); break;
@@ -49,14 +49,11 @@ void KswListView::runCommand(Command command) {
 void KswListView::modifyIp() {
     DeviceRecord* record = focusedRecord();
     if (!record) return;
-    ModifyIpSteps steps;
-    steps.edit = [this](DeviceRecord& copy) {
-        NetconfDialog dialog(copy, 0, this);
+    auto edit = [this](DeviceRecord& copy) {
+        ModifyIpDialog dialog(copy, 0, this);
         return dialog.exec() == QDialog::Accepted;
     };
-    steps.timeouts = services_.timeouts;
-    steps.pinPaths = services_.pinPaths;
-    if (runModifyIp(*record, steps) == ModifyIpOutcome::Applied) refreshRows();
+    if (runModifyIp(*record, services_.context(), edit) == ModifyIpOutcome::Applied) refreshRows();
 }
 
 void KswListView::changePassword() {
@@ -64,13 +61,9 @@ void KswListView::changePassword() {
     if (!record) return;
     ChangePasswordDialog input(this);
     if (input.exec() != QDialog::Accepted) return;
-    const std::string oldPassword = passwordForWork(input.oldPassword().toStdString());
-    const std::string newPassword = passwordForWork(input.newPassword().toStdString());
-    const ChannelTimeouts timeouts = services_.timeouts;
-    auto job = std::make_unique<PasswordJob>(*record, [=](DeviceRecord& device) {
-        return ChangePassword(device, oldPassword, newPassword, timeouts);
-    });
-    PasswordProgressDialog progress(std::move(job), 100, this);
+    ProgressDialog progress(PasswordJob::changePassword(*record, input.oldPassword().toStdString(),
+                                                        input.newPassword().toStdString(), services_.context()),
+                            kPasswordProgressLook, this);
     progress.exec();
     refreshRows();
 }
@@ -80,12 +73,8 @@ void KswListView::unlock() {
     if (!record) return;
     InputPasswordDialog input(this);
     if (input.exec() != QDialog::Accepted) return;
-    const std::string typed = passwordForWork(input.password().toStdString());
-    const ChannelTimeouts timeouts = services_.timeouts;
-    auto job = std::make_unique<PasswordJob>(*record, [=](DeviceRecord& device) {
-        return UnlockDevice(device, typed, timeouts);
-    });
-    PasswordProgressDialog progress(std::move(job), 120, this);
+    ProgressDialog progress(PasswordJob::unlock(*record, input.password().toStdString(), services_.context()),
+                            kUnlockProgressLook, this);
     progress.exec();
     refreshRows();
 }
@@ -108,16 +97,15 @@ bool KswListView::refuseInaccessible(const std::vector<size_t>& rows) {
 }
 
 void KswListView::runBatch(std::unique_ptr<BatchRunner> runner, const std::vector<size_t>& rows, const char* title) {
-    runner->setPinPaths(services_.pinPaths);
     for (size_t row : rows) runner->addJob(table_.at(row));
-    BatchProgressDialog dialog(std::move(runner), title, this);
+    ProgressDialog dialog(std::move(runner), batchProgressLook(title), this);
     dialog.exec();
 }
 
 void KswListView::plainBatch(uint8_t code) {
     const std::vector<size_t> rows = selection().selected;
     if (refuseInaccessible(rows)) return;
-    runBatch(BatchRunner::plainCommand(code, services_.timeouts), rows, "Send CMD Process");
+    runBatch(BatchRunner::plainCommand(code, services_.context()), rows, "Send CMD Process");
     askRefresh();
 }
 
@@ -131,7 +119,7 @@ void KswListView::setEotFlag() {
     input.setHours(EotFlagForm::hoursFromSettings(settings));
     if (input.exec() != QDialog::Accepted) return;
     const EotFlagForm& form = input.form();
-    runBatch(BatchRunner::setFlag(form.firstValue(), form.secondValue(), services_.timeouts), rows, "Set Flag Process");
+    runBatch(BatchRunner::setFlag(form.firstValue(), form.secondValue(), services_.context()), rows, "Set Flag Process");
     askRefresh();
 }
 

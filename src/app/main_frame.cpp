@@ -81,6 +81,7 @@ void MainFrame::createActions() {
             action->setStatusTip(parts.value(0));
             action->setToolTip(parts.value(1));
         }
+
         if (entry.icon != QStyle::SP_CustomBase) action->setIcon(style()->standardIcon(entry.icon));
         const Command command = entry.command;
         connect(action, &QAction::triggered, this, [this, command] { list_->runCommand(command); });
@@ -178,7 +179,13 @@ void MainFrame::removeHiddenCommands() {
 }
 
 void MainFrame::updateCommandStates() {
-    for (auto& [command, action] : actions_) action->setEnabled(list_->isCommandEnabled(command));
+    for (auto& [command, action] : actions_) {
+        action->setEnabled(list_->isCommandEnabled(command));
+        // A command its rule disables says why in its "What's This?" help, in the words kswcfg
+        // refuses it with.
+        const std::optional<std::string> refusal = list_->commandRefusal(command);
+        action->setWhatsThis(refusal ? QString::fromStdString(*refusal) : QString());
+    }
 }
 
 void MainFrame::showAbout() {

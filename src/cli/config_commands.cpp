@@ -10,24 +10,19 @@
 #include <filesystem>
 #include <fstream>
 
-#include "cli/commands.h"
+#include "cli/cli_context.h"
+#include "cli/entry_points.h"
 #include "cli/device_selection.h"
 #include "common/net_text.h"
 #include "config/transfer/config_transfer.h"
 #include "config/transfer/import_driver.h"
-#include "platform/pinning.h"
 #include "platform/safe_file.h"
-#include "protocol/netconf_form.h"
+#include "protocol/command_rules.h"
+#include "protocol/modify_ip_form.h"
 
 namespace ksw::cli {
 
 namespace {
-
-std::string exportResultText(int result, const DeviceRecord& device) {
-    if (result == 0) return kExportOkText;
-    if (result == kNoFileSupport) return noFileSupportText(device);
-    return kNotAccessibleText;
-}
 
 // Answers the import driver's questions from the command line: network changes are listed and
 // applied only with --yes (and only when the Modify IP dialog's checks pass); a video server
@@ -44,7 +39,7 @@ public:
             err_ << "  not applied; run again with --yes to apply them\n";
             return false;
         }
-        NetconfForm form(copy, changeMask);
+        ModifyIpForm form(copy, changeMask);
         form.setImportMode(true);
         if (auto refusal = form.accept()) {
             err_ << "  not applied: " << *refusal << '\n';
@@ -108,30 +103,21 @@ int runExportCommand(const CliOptions& options, std::ostream& out, std::ostream&
         return 2;
     }
     int status = 0;
-    auto devices = selectDevices(options, {"export", true}, err, status);
+    auto devices = selectDevices(options, {"export", true, false}, err, status);
     if (!devices) return status;
     DeviceRecord& device = devices->front();
-    if (isVideoServerByType(device.modelId)) {
-        err << "kswcfg export: exporting from video servers is not supported yet\n";
-        return 1;
-    }
-    int result;
-    int fileError = 0;
-    {
-        PinnedPath path(device.interfaceAddr, device.mac, device.ipAddr);
-        result = exportConfiguration(device, options.rest.front(), {}, nullptr, &fileError);
-    }
-    const std::string text =
-        result == kFileError ? fileErrorText(options.rest.front(), fileError) : exportResultText(result, device);
+    if (refusedByRule(Command::ExportConfig, device, err)) return 1;
+    CliPrompter prompter(options.yes, err);
+    const ExportOutcome outcome = runExport(device, options.rest.front(), cliDeviceContext(prompter));
     if (options.json) {
-        out << nlohmann::json{{"mac", formatMac(device.mac)}, {"file", options.rest.front()}, {"ok", result == 0},
-                              {"result", text}}
+        out << nlohmann::json{{"mac", formatMac(device.mac)}, {"file", options.rest.front()}, {"ok", outcome.ok()},
+                              {"result", outcome.text}}
                    .dump(2)
             << '\n';
     } else {
-        (result == 0 ? out : err) << text << '\n';
+        (outcome.ok() ? out : err) << outcome.text << '\n';
     }
-    return result == 0 ? 0 : 1;
+    return outcome.ok() ? 0 : 1;
 }
 
 int runImportCommand(const CliOptions& options, std::ostream& out, std::ostream& err) {
@@ -151,7 +137,8 @@ int runImportCommand(const CliOptions& options, std::ostream& out, std::ostream&
     auto devices = selectDevices(options, {"import"}, err, status);
     if (!devices) return status;
     CliImportPrompts prompts(options, options.yes, err);
-    ChannelImportOperations operations;
+    CliPrompter prompter(options.yes, err);
+    ChannelImportOperations operations(cliDeviceContext(prompter));
     ImportDriver driver(file, *devices, prompts, operations);
     driver.runToEnd();
     printImportResults(driver.entries(), options.json, out);

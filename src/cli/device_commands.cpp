@@ -10,18 +10,19 @@
 #include <functional>
 #include <thread>
 
+#include "cli/cli_context.h"
 #include "cli/device_output.h"
 #include "cli/device_selection.h"
 #include "common/net_text.h"
 #include "discovery/device_access.h"
-#include "platform/pinning.h"
-#include "platform/prompter.h"
 #include "platform/settings.h"
 #include "protocol/batch_runner.h"
+#include "protocol/command_rules.h"
 #include "protocol/modify_ip_command.h"
-#include "protocol/netconf_form.h"
+#include "protocol/modify_ip_form.h"
 #include "protocol/operations.h"
 #include "protocol/password_jobs.h"
+#include "protocol/frames.h"
 
 extern char** environ;
 
@@ -68,62 +69,56 @@ int printResults(const std::vector<DeviceResult>& results, bool json, std::ostre
     return allOk ? 0 : 1;
 }
 
-// Messages go to stderr; questions are answered by --yes.
-class CliPrompter : public Prompter {
-public:
-    CliPrompter(bool yes, std::ostream& err) : yes_(yes), err_(err) {}
-    void notify(const Message& message) override { err_ << message.text << '\n'; }
-    bool ask(const Message& question) override {
-        err_ << question.text << '\n' << (yes_ ? "yes (--yes)\n" : "not applied; run again with --yes to apply\n");
-        declined_ |= !yes_;
-        return yes_;
-    }
-    bool declined() const { return declined_; }
-
-private:
-    bool yes_;
-    bool declined_ = false;
-    std::ostream& err_;
-};
-
-// Runs the jobs as the batch dialogs do, polling their states until all have ended.
-std::vector<DeviceResult> runBatch(BatchRunner& runner, const std::vector<DeviceRecord>& devices) {
-    for (const DeviceRecord& device : devices) runner.addJob(device);
-    while (runner.tick()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+// Polls the work as the progress dialog does, until every row has ended; one result per row.
+std::vector<DeviceResult> runToEnd(ProgressSource& work, const std::vector<DeviceRecord>& devices,
+                                   const std::function<bool(size_t row)>& succeeded) {
+    work.begin();
+    while (work.tick()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    work.end();
     std::vector<DeviceResult> results;
-    for (size_t i = 0; i < devices.size(); ++i)
-        results.push_back({devices[i], runner.progressText(i), runner.state(i) == BatchState::Done});
+    for (size_t i = 0; i < devices.size() && i < work.rowCount(); ++i)
+        results.push_back({devices[i], work.rowProgressText(i), succeeded(i)});
     return results;
 }
 
-int runBatchCommand(const CliOptions& options, std::unique_ptr<BatchRunner> runner, std::ostream& out,
-                    std::ostream& err) {
+// The batch commands: the accessibility check over every selected device, then the jobs.
+using MakeBatch = std::function<std::unique_ptr<BatchRunner>(const DeviceContext&)>;
+int runBatchCommand(const CliOptions& options, const MakeBatch& make, std::ostream& out, std::ostream& err) {
     int status = 0;
     auto devices = selectDevices(options, {options.command.c_str()}, err, status);
     if (!devices) return status;
-    return printResults(runBatch(*runner, *devices), options.json, out);
+    CliPrompter prompter(options.yes, err);
+    std::unique_ptr<BatchRunner> runner = make(cliDeviceContext(prompter));
+    for (const DeviceRecord& device : *devices) runner->addJob(device);
+    const BatchRunner& jobs = *runner;
+    return printResults(runToEnd(*runner, *devices, [&](size_t i) { return jobs.state(i) == BatchState::Done; }),
+                        options.json, out);
 }
 
-// Change password and Unlock: one job per device, one after the other.
-int runPasswordJobs(const CliOptions& options, const std::function<std::unique_ptr<PasswordJob>(DeviceRecord&)>& makeJob,
-                    std::ostream& out, std::ostream& err) {
+// Change password and Unlock: one job per device, one after the other; a device the command's
+// rule does not allow it on is refused with the desktop program's reason.
+using MakePasswordJob = std::function<std::unique_ptr<PasswordJob>(DeviceRecord&, const DeviceContext&)>;
+int runPasswordJobs(const CliOptions& options, Command command, const MakePasswordJob& makeJob, std::ostream& out,
+                    std::ostream& err) {
     int status = 0;
-    auto devices = selectDevices(options, {options.command.c_str(), false, false}, err, status);
+    SelectionRules rules{options.command.c_str(), false, false};
+    // The typed password of Unlock is not one the operator has already entered.
+    rules.applyPassword = command != Command::Unlock;
+    auto devices = selectDevices(options, rules, err, status);
     if (!devices) return status;
+    CliPrompter prompter(options.yes, err);
+    const DeviceContext context = cliDeviceContext(prompter);
     std::vector<DeviceResult> results;
     for (DeviceRecord& device : *devices) {
-        if (device.flags & kFlagInaccessible) {
-            results.push_back({device, *accessRefusal(device), false});
+        if (auto refusal = deviceRefusal(command, device)) {
+            err << *refusal << '\n';
+            results.push_back({device, *refusal, false});
             continue;
         }
-        if (isVideoServerByName(device)) {
-            results.push_back({device, "not available for a video server", false});
-            continue;
-        }
-        auto job = makeJob(device);
-        job->start();
-        job->close();
-        results.push_back({device, job->progressText(), job->status() == JobStatus::Success});
+        auto job = makeJob(device, context);
+        const std::vector<DeviceResult> one =
+            runToEnd(*job, {device}, [&](size_t) { return job->status() == JobStatus::Success; });
+        results.insert(results.end(), one.begin(), one.end());
     }
     return printResults(results, options.json, out);
 }
@@ -140,7 +135,7 @@ std::optional<uint32_t> addressOption(const CliOptions& options, const char* nam
 }
 
 // The mode button for --mode, or -1 when the word does not apply to the device.
-int modeButtonFor(const std::string& word, const NetconfForm& form, const DeviceRecord& device) {
+int modeButtonFor(const std::string& word, const ModifyIpForm& form, const DeviceRecord& device) {
     const bool lx = isLx6008(device.modelId);
     if (word == "disable") return 0;
     if (word == (lx ? "enable" : "dhcp")) return 1;
@@ -155,12 +150,11 @@ int runInfoCommand(const CliOptions& options, std::ostream& out, std::ostream& e
     int status = 0;
     auto devices = selectDevices(options, {"info", false, false}, err, status);
     if (!devices) return status;
+    CliPrompter prompter(options.yes, err);
+    const DeviceContext context = cliDeviceContext(prompter);
     for (DeviceRecord& device : *devices) {
-        if (device.protocol != 1) continue;
-        PinnedPath path(device.interfaceAddr, device.mac, device.ipAddr);
-        if (GetInfoText(device) != 0) {
-            err << "Can not connect to the device !\n Model : " << fieldText(device.modelName)
-                << "\n Mac : " << formatMac(device.mac) << '\n';
+        if (auto failure = fetchInfoOnSelection(device, context)) {
+            err << *failure << '\n';
             status = 1;
         }
     }
@@ -175,27 +169,26 @@ int runInfoCommand(const CliOptions& options, std::ostream& out, std::ostream& e
 int runModifyIpCommand(const CliOptions& options, std::ostream& out, std::ostream& err) {
     if (!onlyOptions(options, {"--new-ip", "--netmask", "--gateway", "--dns1", "--dns2", "--mode"}, err)) return 2;
     bool bad = false;
-    const std::pair<NetconfItem, std::optional<uint32_t>> changes[] = {
-        {NetconfItem::IpAddress, addressOption(options, "--new-ip", err, bad)},
-        {NetconfItem::Netmask, addressOption(options, "--netmask", err, bad)},
-        {NetconfItem::Gateway, addressOption(options, "--gateway", err, bad)},
-        {NetconfItem::Dns1, addressOption(options, "--dns1", err, bad)},
-        {NetconfItem::Dns2, addressOption(options, "--dns2", err, bad)},
+    const std::pair<ModifyIpItem, std::optional<uint32_t>> changes[] = {
+        {ModifyIpItem::IpAddress, addressOption(options, "--new-ip", err, bad)},
+        {ModifyIpItem::Netmask, addressOption(options, "--netmask", err, bad)},
+        {ModifyIpItem::Gateway, addressOption(options, "--gateway", err, bad)},
+        {ModifyIpItem::Dns1, addressOption(options, "--dns1", err, bad)},
+        {ModifyIpItem::Dns2, addressOption(options, "--dns2", err, bad)},
     };
     if (bad) return 2;
     const auto mode = options.named.find("--mode");
     int status = 0;
-    auto devices = selectDevices(options, {"modify-ip", true}, err, status);
+    auto devices = selectDevices(options, {"modify-ip", true, false}, err, status);
     if (!devices) return status;
     DeviceRecord& device = devices->front();
+    if (refusedByRule(Command::ModifyIp, device, err)) return 1;
 
     bool refused = false;
-    ModifyIpSteps steps;
     CliPrompter prompter(options.yes, err);
-    steps.prompter = &prompter;
     // The dialog, filled from the options: the given settings are the ticked change items.
-    steps.edit = [&](DeviceRecord& copy) {
-        NetconfForm form(copy, 0);
+    auto edit = [&](DeviceRecord& copy) {
+        ModifyIpForm form(copy, 0);
         for (const auto& [item, address] : changes) {
             if (!address) continue;
             form.setTicked(item, true);
@@ -210,7 +203,7 @@ int runModifyIpCommand(const CliOptions& options, std::ostream& out, std::ostrea
                 refused = true;
                 return false;
             }
-            form.setTicked(NetconfItem::AutoIp, true);
+            form.setTicked(ModifyIpItem::AutoIp, true);
             form.setModeButton(button);
         }
         if (auto refusal = form.accept()) {
@@ -220,7 +213,7 @@ int runModifyIpCommand(const CliOptions& options, std::ostream& out, std::ostrea
         }
         return true;
     };
-    const ModifyIpOutcome outcome = runModifyIp(device, steps);
+    const ModifyIpOutcome outcome = runModifyIp(device, cliDeviceContext(prompter), edit);
     if (refused) return 2;
     switch (outcome) {
     case ModifyIpOutcome::Applied:
@@ -242,7 +235,10 @@ int runPasswordCommand(const CliOptions& options, std::ostream& out, std::ostrea
     }
     const std::string oldPassword = options.named.at("--old"), newPassword = options.named.at("--new");
     return runPasswordJobs(
-        options, [&](DeviceRecord& device) { return PasswordJob::changePassword(device, oldPassword, newPassword); },
+        options, Command::ChangePassword,
+        [&](DeviceRecord& device, const DeviceContext& context) {
+            return PasswordJob::changePassword(device, oldPassword, newPassword, context);
+        },
         out, err);
 }
 
@@ -253,17 +249,25 @@ int runUnlockCommand(const CliOptions& options, std::ostream& out, std::ostream&
         return 2;
     }
     return runPasswordJobs(
-        options, [&](DeviceRecord& device) { return PasswordJob::unlock(device, options.password); }, out, err);
+        options, Command::Unlock,
+        [&](DeviceRecord& device, const DeviceContext& context) {
+            return PasswordJob::unlock(device, options.password, context);
+        },
+        out, err);
 }
 
 int runSetDefaultCommand(const CliOptions& options, std::ostream& out, std::ostream& err) {
     if (!onlyOptions(options, {}, err)) return 2;
-    return runBatchCommand(options, BatchRunner::plainCommand(kPlainSetDefault), out, err);
+    return runBatchCommand(
+        options, [](const DeviceContext& context) { return BatchRunner::plainCommand(CMD_SET_DEFAULT, context); }, out,
+        err);
 }
 
 int runClearNova30Command(const CliOptions& options, std::ostream& out, std::ostream& err) {
     if (!onlyOptions(options, {}, err)) return 2;
-    return runBatchCommand(options, BatchRunner::plainCommand(kPlainClearNova30), out, err);
+    return runBatchCommand(
+        options, [](const DeviceContext& context) { return BatchRunner::plainCommand(CMD_CLEAR_NOVA30, context); }, out,
+        err);
 }
 
 int runSetEotFlagCommand(const CliOptions& options, std::ostream& out, std::ostream& err) {
@@ -290,7 +294,10 @@ int runSetEotFlagCommand(const CliOptions& options, std::ostream& out, std::ostr
         err << "kswcfg set-eot-flag: " << *refusal << '\n';
         return 2;
     }
-    return runBatchCommand(options, BatchRunner::setFlag(form.firstValue(), form.secondValue()), out, err);
+    return runBatchCommand(
+        options,
+        [&](const DeviceContext& context) { return BatchRunner::setFlag(form.firstValue(), form.secondValue(), context); },
+        out, err);
 }
 
 int runWebCommand(const CliOptions& options, std::ostream& out, std::ostream& err) {
@@ -299,11 +306,8 @@ int runWebCommand(const CliOptions& options, std::ostream& out, std::ostream& er
     auto devices = selectDevices(options, {"web", true, false}, err, status);
     if (!devices) return status;
     const DeviceRecord& device = devices->front();
-    if (device.flags & kFlagInaccessible) {
-        err << *accessRefusal(device) << '\n';
-        return 1;
-    }
-    const std::string url = webConsoleAddress(device);
+    if (refusedByRule(Command::WebConsole, device, err)) return 1;
+    const std::string url = webConsoleUrl(device);
     out << url << '\n';
     if (!options.named.count("--open")) return 0;
     // The desktop's browser, as the desktop program opens it.

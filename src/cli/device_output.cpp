@@ -7,7 +7,7 @@
 
 #include "common/format.h"
 #include "common/net_text.h"
-#include "discovery/info_layout.h"
+#include "discovery/info_sheet.h"
 
 namespace ksw::cli {
 
@@ -77,16 +77,16 @@ void printDeviceJson(const DeviceTable& table, std::ostream& out) {
 void printDeviceDetails(const DeviceRecord& record, std::ostream& out) {
     out << "== " << fieldText(record.modelName) << "  " << formatIp(record.ipAddr) << "  " << formatMac(record.mac)
         << " ==\n";
-    // One pixel per character and one line per row: the view's layout on a character grid.
-    const InfoLayout layout = layoutInfo(record, {1, [](std::string_view text) { return int(text.size()); }});
-    std::vector<std::string> lines(static_cast<size_t>(std::max(layout.height, 0)));
-    for (const InfoText& text : layout.texts) {
-        if (text.y < 0 || static_cast<size_t>(text.y) >= lines.size()) continue;
-        std::string& line = lines[static_cast<size_t>(text.y)];
-        const size_t column = static_cast<size_t>(text.x / kInfoColumnPitch * kGridColumn);
+    // The view's sheet on a character grid.
+    const InfoSheet sheet = infoSheetOf(record);
+    std::vector<std::string> lines(static_cast<size_t>(std::max(sheet.lines, 0)));
+    for (const InfoCell& cell : sheet.cells) {
+        if (cell.text.empty() || cell.line < 0 || static_cast<size_t>(cell.line) >= lines.size()) continue;
+        std::string& line = lines[static_cast<size_t>(cell.line)];
+        const size_t column = static_cast<size_t>(cell.column * kGridColumn);
         if (line.size() < column) line.resize(column, ' ');
         else if (!line.empty()) line += ' ';
-        line += text.text;
+        line += cell.text;
     }
     for (const std::string& line : lines) out << line << '\n';
 }

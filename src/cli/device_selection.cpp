@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "cli/commands.h"
+#include "cli/entry_points.h"
 #include "common/net_text.h"
 #include "discovery/device_access.h"
 
@@ -17,6 +17,12 @@ const DeviceRecord* findByMac(const DeviceTable& table, const MacAddress& mac) {
 }
 
 }  // namespace
+
+bool refusedByRule(Command command, const DeviceRecord& device, std::ostream& err) {
+    const std::optional<std::string> refusal = deviceRefusal(command, device);
+    if (refusal) err << *refusal << '\n';
+    return refusal.has_value();
+}
 
 std::optional<std::vector<DeviceRecord>> selectDevices(const CliOptions& options, const SelectionRules& rules,
                                                        std::ostream& err, int& status) {
@@ -51,7 +57,7 @@ std::optional<std::vector<DeviceRecord>> selectDevices(const CliOptions& options
         return std::nullopt;
     }
     for (DeviceRecord& device : selected) {
-        if (!options.password.empty()) setFieldText(device.password, options.password, 16);
+        if (rules.applyPassword && !options.password.empty()) setFieldText(device.password, options.password, 16);
         if (auto refusal = rules.checkAccess ? accessRefusal(device) : std::nullopt) {
             err << *refusal << '\n';
             return std::nullopt;

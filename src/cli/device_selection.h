@@ -10,14 +10,20 @@
 
 #include "cli/cli_options.h"
 #include "discovery/device_record.h"
+#include "protocol/command_rules.h"
 
 namespace ksw::cli {
 
 struct SelectionRules {
     const char* command;          // for messages: "kswcfg <command>: ..."
     bool exactlyOne = false;      // single-device commands
-    bool checkAccess = true;      // refuse inaccessible or locked devices, as the list view does
+    bool checkAccess = true;      // the accessibility check over every device, as the list view does
+    bool applyPassword = true;    // --password as the password entered with Unlock
 };
+
+// The command rule of the desktop program for this one device: false when it allows the
+// command; else its reason goes to err and true is returned (the command fails for the device).
+bool refusedByRule(Command command, const DeviceRecord& device, std::ostream& err);
 
 // Searches and returns the selected devices, or nothing after telling why; status is then the
 // exit status (2 usage, 1 no such device or a refused one).

@@ -3,7 +3,7 @@
 // all made from it; the man page kswcfg(1) and the shell completion follow it.
 
 #include "cli/cli_options.h"
-#include "cli/commands.h"
+#include "cli/entry_points.h"
 #include "cli/config_commands.h"
 #include "cli/convert_command.h"
 #include "cli/device_commands.h"

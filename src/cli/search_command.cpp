@@ -1,6 +1,7 @@
 #include <unistd.h>
 
-#include "cli/commands.h"
+#include "cli/cli_context.h"
+#include "cli/entry_points.h"
 #include "cli/device_output.h"
 #include "discovery/search_session.h"
 
@@ -10,7 +11,7 @@ namespace {
 
 // On a terminal the search shows its status line while it runs.
 void runOneSearch(DeviceTable& table, SearchOptions searchOptions, std::ostream& err) {
-    SearchSession session(table, searchOptions);
+    SearchSession session(table, searchOptions, cliPathPinner());
     const bool showProgress = ::isatty(STDERR_FILENO);
     session.runToEnd([&] {
         if (!showProgress) return;

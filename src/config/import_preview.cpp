@@ -16,7 +16,7 @@
 namespace ksw {
 namespace {
 
-// The same change bits as the Modify IP dialog's (protocol/netconf_form.h).
+// The same change bits as the Modify IP dialog's (protocol/modify_ip_form.h).
 constexpr uint64_t kDns1Bit = 0x1;
 constexpr uint64_t kIpAddressBit = 0x2;
 constexpr uint64_t kNetmaskBit = 0x4;

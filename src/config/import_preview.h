@@ -27,7 +27,7 @@ enum class PreviewOutcome {
 struct ImportPreview {
     PreviewOutcome outcome = PreviewOutcome::FormatError;
     DeviceRecord copy;        // the device with the file's network settings
-    uint64_t changeMask = 0;  // bits of the Modify IP dialog (protocol/netconf_form.h)
+    uint64_t changeMask = 0;  // bits of the Modify IP dialog (protocol/modify_ip_form.h)
     // The switch's generation rebuilds its VLAN table from the file (KSW-508/QLB from firmware
     // 1.1.1) and the file holds no VLAN key at all: the import will remove every VLAN.
     bool removesEveryVlan = false;

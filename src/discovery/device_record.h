@@ -94,4 +94,15 @@ private:
     std::vector<DeviceRecord> records_;
 };
 
+// Bits of a change mask over a record's network settings: the boxes of the Modify IP dialog,
+// and what a configuration file would change.
+namespace change_mask {
+constexpr uint64_t Dns1 = 0x1;
+constexpr uint64_t IpAddress = 0x2;
+constexpr uint64_t Netmask = 0x4;
+constexpr uint64_t Gateway = 0x8;
+constexpr uint64_t Dns2 = 0x400;
+constexpr uint64_t AutoIp = uint64_t{1} << 53;
+}  // namespace change_mask
+
 }  // namespace ksw

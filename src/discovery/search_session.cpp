@@ -3,12 +3,11 @@
 #include "common/format.h"
 #include "common/net_text.h"
 #include "platform/clock.h"
-#include "platform/pinning.h"
 
 namespace ksw {
 
-SearchSession::SearchSession(DeviceTable& table, const SearchOptions& options)
-    : table_(table), options_(options) {
+SearchSession::SearchSession(DeviceTable& table, const SearchOptions& options, PathPinner& pinner)
+    : table_(table), options_(options), pinner_(pinner) {
     table_.clear();
     context_.quietTimer = options_.quietMs;
     context_.stop = false;
@@ -24,7 +23,9 @@ void SearchSession::start() {
     timing.cycleMs = options_.cycleMs;
     timing.maxWaitMs = std::min(200, options_.cycleMs);
     timing.quietMs = options_.quietMs;
-    worker_ = std::thread([this, timing] { runSearchWorker(context_, timing); });
+    std::function<int(SearchContext&, const SearchTiming&)> body = options_.worker;
+    if (!body) body = [](SearchContext& c, const SearchTiming& t) { return runSearchWorker(c, t); };
+    worker_ = std::thread([this, timing, body] { body(context_, timing); });
 }
 
 void SearchSession::queryNewRecords() {
@@ -33,7 +34,7 @@ void SearchSession::queryNewRecords() {
         if (record.infoFetched) continue;
         bool answered = false;
         {
-            PinnedPath path(record.interfaceAddr, record.mac, record.ipAddr);
+            ScopedPin path(pinner_, record.interfaceAddr, record.mac, record.ipAddr);
             for (int attempt = 0; attempt < options_.infoTries && !answered; ++attempt) {
                 answered = queryDeviceInfo(record, options_.query) == 0;
                 if (!answered) sleepMs(options_.infoRetryPauseMs);

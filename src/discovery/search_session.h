@@ -3,6 +3,7 @@
 // and on each tick moves new devices into the table and asks each one for its details. The
 // dialog calls tick() from its 200 ms timer and renders rows() and statusText().
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -11,17 +12,21 @@
 #include "discovery/device_record.h"
 #include "discovery/info_query.h"
 #include "discovery/search_worker.h"
+#include "platform/path_pinner.h"
 
 namespace ksw {
 
 struct SearchOptions {
-    uint32_t filter = 0xFFFFFFFFu;  // one device address (network order), or every source
+    uint32_t filter = kAnySource;  // one device address (network order), or every source
     int tickMs = 200;               // the dialog's timer period, also the quiet-timer step
     int quietMs = 5000;             // quiet period after the last new device
     int infoTries = 10;             // information queries per device
     int infoRetryPauseMs = 50;      // pause after a failed query
     int cycleMs = 1000;             // broadcast period of the worker
     InfoQueryTiming query;
+    // The thread body that fills the found list; the broadcast search unless a test gives
+    // devices of its own.
+    std::function<int(SearchContext&, const SearchTiming&)> worker;
 };
 
 struct SearchRow {
@@ -33,8 +38,9 @@ struct SearchRow {
 
 class SearchSession {
 public:
-    // Clears the table; the search starts with start().
-    SearchSession(DeviceTable& table, const SearchOptions& options = {});
+    // Clears the table; the search starts with start(). Each device's information query runs
+    // with its path pinned through pinner.
+    SearchSession(DeviceTable& table, const SearchOptions& options, PathPinner& pinner);
     ~SearchSession();
     SearchSession(const SearchSession&) = delete;
     SearchSession& operator=(const SearchSession&) = delete;
@@ -67,6 +73,7 @@ private:
 
     DeviceTable& table_;
     SearchOptions options_;
+    PathPinner& pinner_;
     SearchContext context_;
     std::thread worker_;
     std::vector<SearchRow> rows_;

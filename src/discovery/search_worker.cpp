@@ -47,7 +47,7 @@ bool stopRequested(SearchContext& context) {
 
 void handleDatagram(SearchContext& context, const SearchTiming& timing, std::span<const uint8_t> datagram,
                     uint16_t sequence, uint32_t interfaceAddr, uint32_t sourceAddr) {
-    if (context.filter != 0xFFFFFFFFu && sourceAddr != context.filter) return;
+    if (context.filter != kAnySource && sourceAddr != context.filter) return;
     auto record = parseDiscoveryAnswer(datagram, sequence, interfaceAddr, sourceAddr);
     if (!record) return;
     std::lock_guard guard(context.lock);

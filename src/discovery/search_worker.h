@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "discovery/device_record.h"
+#include "discovery/search_protocol.h"
 
 namespace ksw {
 
@@ -23,7 +24,7 @@ struct SearchContext {
     int32_t quietTimer = 5000;
     bool stop = false;
     std::vector<DeviceRecord> found;
-    uint32_t filter = 0xFFFFFFFFu;  // one device address (network order), or every source
+    uint32_t filter = kAnySource;  // one device address (network order), or every source
 };
 
 // Thread body. Returns 0 when the stop flag is seen, or at once when the workstation has no

@@ -16,6 +16,11 @@ void KernelPathPinner::addHostRoute(uint32_t interfaceAddr, uint32_t deviceAddr)
 }
 void KernelPathPinner::removeHostRoutes(uint32_t deviceAddr) { RemoveHostRoutes(deviceAddr); }
 
+PathPinner& kernelPathPinner() {
+    static KernelPathPinner pinner;
+    return pinner;
+}
+
 void RecordingPathPinner::record(Call call) {
     std::lock_guard lock(mutex_);
     calls_.push_back(call);

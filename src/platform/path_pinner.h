@@ -46,6 +46,9 @@ public:
     void removeHostRoutes(uint32_t deviceAddr) override;
 };
 
+// The process's kernel pinner, shared by every front end and worker of the process.
+PathPinner& kernelPathPinner();
+
 // Pins nothing.
 class NoPathPinner : public PathPinner {
 public:

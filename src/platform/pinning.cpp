@@ -233,14 +233,4 @@ void RemoveHostRoutes(uint32_t deviceAddr) {
     }
 }
 
-PinnedPath::PinnedPath(uint32_t interfaceAddr, const uint8_t* mac, uint32_t deviceAddr) : deviceAddr_(deviceAddr) {
-    AddArpEntry(interfaceAddr, mac, deviceAddr);
-    AddHostRoute(interfaceAddr, deviceAddr);
-}
-
-PinnedPath::~PinnedPath() {
-    RemoveArpEntries(deviceAddr_);
-    RemoveHostRoutes(deviceAddr_);
-}
-
 }  // namespace ksw

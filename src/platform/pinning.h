@@ -2,7 +2,8 @@
 // Path pinning: a static ARP entry binding a device's address to its MAC on the interface
 // where it answered, and a /32 host route through that interface when the device lies
 // outside the interface's subnet. Done over rtnetlink; needs CAP_NET_ADMIN. Without it the
-// four functions do nothing (the front ends say so once at start).
+// four functions do nothing (the front ends say so once at start). Only KernelPathPinner
+// (platform/path_pinner.h) calls them: the program pins through that seam.
 //
 // Addresses are IPv4 in network order.
 
@@ -19,18 +20,5 @@ void AddArpEntry(uint32_t interfaceAddr, const uint8_t* mac, uint32_t deviceAddr
 void RemoveArpEntries(uint32_t deviceAddr);
 void AddHostRoute(uint32_t interfaceAddr, uint32_t deviceAddr);
 void RemoveHostRoutes(uint32_t deviceAddr);
-
-// Adds the ARP entry and the host route on construction, removes both on destruction: the
-// pinning that single operations keep for their duration.
-class PinnedPath {
-public:
-    PinnedPath(uint32_t interfaceAddr, const uint8_t* mac, uint32_t deviceAddr);
-    ~PinnedPath();
-    PinnedPath(const PinnedPath&) = delete;
-    PinnedPath& operator=(const PinnedPath&) = delete;
-
-private:
-    uint32_t deviceAddr_;
-};
 
 }  // namespace ksw

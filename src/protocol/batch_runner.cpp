@@ -3,24 +3,27 @@
 #include <cstdlib>
 
 #include "common/net_text.h"
-#include "platform/pinning.h"
 #include "platform/settings.h"
 #include "protocol/operations.h"
 
 namespace ksw {
 
-BatchRunner::BatchRunner(Work work) : work_(std::move(work)) {}
+BatchRunner::BatchRunner(Work work, PathPinner& pinner) : work_(std::move(work)), pinner_(pinner) {}
 
-std::unique_ptr<BatchRunner> BatchRunner::plainCommand(uint8_t code, const ChannelTimeouts& timeouts) {
-    return std::make_unique<BatchRunner>([code, timeouts](const DeviceRecord& device, CancelToken& cancel) {
-        return SendPlainCommand(device, code, timeouts, &cancel);
-    });
+std::unique_ptr<BatchRunner> BatchRunner::plainCommand(uint8_t code, const DeviceContext& context) {
+    return std::make_unique<BatchRunner>(
+        [code, timeouts = context.timeouts](const DeviceRecord& device, CancelToken& cancel) {
+            return SendPlainCommand(device, code, timeouts, &cancel);
+        },
+        context.pinner);
 }
 
-std::unique_ptr<BatchRunner> BatchRunner::setFlag(uint32_t first, uint32_t second, const ChannelTimeouts& timeouts) {
-    return std::make_unique<BatchRunner>([first, second, timeouts](const DeviceRecord& device, CancelToken& cancel) {
-        return SetDeviceFlag(device, first, second, timeouts, &cancel);
-    });
+std::unique_ptr<BatchRunner> BatchRunner::setFlag(uint32_t first, uint32_t second, const DeviceContext& context) {
+    return std::make_unique<BatchRunner>(
+        [first, second, timeouts = context.timeouts](const DeviceRecord& device, CancelToken& cancel) {
+            return SetDeviceFlag(device, first, second, timeouts, &cancel);
+        },
+        context.pinner);
 }
 
 BatchRunner::~BatchRunner() { stop(); }
@@ -39,14 +42,10 @@ bool BatchRunner::addressBusyBefore(size_t index) const {
 }
 
 void BatchRunner::startJob(Job& job) {
-    if (pinPaths_) {
-        // The path is prepared afresh and left in place after the job: it stays until the next
-        // operation on the address replaces it or the program ends.
-        RemoveArpEntries(job.device.ipAddr);
-        RemoveHostRoutes(job.device.ipAddr);
-        AddArpEntry(job.device.interfaceAddr, job.device.mac, job.device.ipAddr);
-        AddHostRoute(job.device.interfaceAddr, job.device.ipAddr);
-    }
+    // The path is prepared afresh and left in place after the job: it stays until the next
+    // operation on the address replaces it or the program ends.
+    pinner_.unpin(job.device.ipAddr);
+    pinner_.pin(job.device.interfaceAddr, job.device.mac, job.device.ipAddr);
     job.state = static_cast<int32_t>(BatchState::Running);
     job.worker = std::thread([this, &job] {
         const bool ok = work_(job.device, job.cancel) == 0;

@@ -13,41 +13,37 @@
 #include <vector>
 
 #include "discovery/device_record.h"
-#include "protocol/channel.h"
+#include "protocol/device_context.h"
+#include "protocol/progress_source.h"
 
 namespace ksw {
 
 class IniFile;
 
-constexpr uint8_t kPlainSetDefault = 41;   // CMD_SET_DEFAULT
-constexpr uint8_t kPlainClearNova30 = 43;  // CMD_CLEAR_NOVA30
-
 enum class BatchState : int32_t { Waiting = 0, Running = 1, Done = 2, Failed = 3 };
 
-class BatchRunner {
+class BatchRunner : public ProgressSource {
 public:
     // The work of one job: 0 success, anything else failure. It must end promptly once the
     // cancel token is cancelled.
     using Work = std::function<int(const DeviceRecord&, CancelToken&)>;
 
-    explicit BatchRunner(Work work);
+    // Each device's path is prepared through pinner right before its job starts.
+    BatchRunner(Work work, PathPinner& pinner);
     // Set Default or Clear Nova30 for every job.
-    static std::unique_ptr<BatchRunner> plainCommand(uint8_t code, const ChannelTimeouts& timeouts = {});
+    static std::unique_ptr<BatchRunner> plainCommand(uint8_t code, const DeviceContext& context);
     // Set EOT Flag with its two values for every job.
-    static std::unique_ptr<BatchRunner> setFlag(uint32_t first, uint32_t second, const ChannelTimeouts& timeouts = {});
-    ~BatchRunner();  // stops
+    static std::unique_ptr<BatchRunner> setFlag(uint32_t first, uint32_t second, const DeviceContext& context);
+    ~BatchRunner() override;  // stops
     BatchRunner(const BatchRunner&) = delete;
     BatchRunner& operator=(const BatchRunner&) = delete;
 
     // A copy of the device, taken now; jobs run in the order added.
     void addJob(const DeviceRecord& device);
-    // Pins each device's path before its job starts (on by default; tests without the
-    // network rights switch it off).
-    void setPinPaths(bool on) { pinPaths_ = on; }
 
     // One timer tick: starts every waiting job whose address no earlier job is using.
     // Returns false once every job has ended.
-    bool tick();
+    bool tick() override;
     // The button: cancels every running job, waits for the workers and ends.
     void stop();
 
@@ -55,8 +51,15 @@ public:
     BatchState state(size_t index) const { return static_cast<BatchState>(jobs_.at(index)->state.load()); }
     std::string macText(size_t index) const;
     std::string progressText(size_t index) const;  // "Wait..", "Done" or "Fail"
-    std::string buttonText() const;                // "Stop", then "Close" once all have ended
-    bool finished() const;
+    std::string buttonText() const override;       // "Stop", then "Close" once all have ended
+    bool finished() const override;
+
+    // The progress dialog's view: jobs start from the timer, the button stops.
+    void begin() override {}
+    size_t rowCount() const override { return jobCount(); }
+    std::string rowMacText(size_t row) const override { return macText(row); }
+    std::string rowProgressText(size_t row) const override { return progressText(row); }
+    void end() override { stop(); }
 
 private:
     struct Job {
@@ -69,7 +72,7 @@ private:
     void startJob(Job& job);
 
     Work work_;
-    bool pinPaths_ = true;
+    PathPinner& pinner_;
     std::vector<std::unique_ptr<Job>> jobs_;
 };
 

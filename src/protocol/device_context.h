@@ -17,4 +17,7 @@ struct DeviceContext {
     Prompter& prompter;
 };
 
+// The context of a front end that pins through the kernel and asks the process-wide prompter.
+DeviceContext kernelDeviceContext(const ChannelTimeouts& timeouts = {});
+
 }  // namespace ksw

@@ -7,6 +7,7 @@
 #include "platform/notifier.h"
 #include "platform/safe_file.h"
 #include "protocol/operations.h"
+#include "protocol/result_codes.h"
 
 namespace ksw {
 
@@ -56,7 +57,7 @@ int importFileFrom(CommandChannel& channel, const std::filesystem::path& path, c
 
     std::array<uint8_t, kImportFinalSize> final{};
     ReadStatus status = readAnswer(channel, final, t.importFinalMs);
-    if (status == ReadStatus::TimedOut) return -4;
+    if (status == ReadStatus::TimedOut) return kResultTimedOut;
     if (status != ReadStatus::Complete) return -1;
     ImportOutcome outcome = parseImportFinal(final);
     if (function) *function = outcome.function;

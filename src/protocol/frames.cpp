@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/bytes.h"
+#include "protocol/result_codes.h"
 
 namespace ksw {
 
@@ -249,7 +250,7 @@ ImportOutcome parseImportFinal(std::span<const uint8_t> answer) {
     if (answer[1] == kImportStatusOk) {
         outcome.result = 0;
     } else if (answer[1] == kImportStatusInvalid) {
-        outcome.result = -2;
+        outcome.result = kResultInvalidSettings;
         // The name ends at its NUL or, when the switch sent none, with the answer.
         outcome.function = textUpToNul(answer.subspan(2, kImportFunctionMax));
     }

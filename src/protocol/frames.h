@@ -44,6 +44,8 @@ constexpr uint8_t kImportStatusOk = 0x00;
 constexpr uint8_t kImportStatusInvalid = 0xFD;  // the switch names the function concerned
 
 constexpr size_t kPasswordMax = 16;        // width of the password fields
+// The one user every login of the command channel names.
+constexpr const char* kAdminUser = "admin";
 constexpr size_t kSmtpPasswordMax = 45;    // characters of the SMTP-password text
 constexpr size_t kLoginFrameSize = 33;
 constexpr size_t kChallengeAnswerSize = 6;

@@ -3,9 +3,8 @@
 #include <cstring>
 #include <type_traits>
 
-#include "platform/prompter.h"
-#include "platform/pinning.h"
 #include "protocol/operations.h"
+#include "protocol/result_codes.h"
 
 namespace ksw {
 
@@ -21,47 +20,36 @@ namespace {
 // (a member-wise copy may leave the padding different).
 static_assert(std::is_trivially_copyable_v<DeviceRecord>);
 
-void pin(const DeviceRecord& record, bool on) {
-    if (!on) return;
-    AddArpEntry(record.interfaceAddr, record.mac, record.ipAddr);
-    AddHostRoute(record.interfaceAddr, record.ipAddr);
-}
-
-void unpin(uint32_t address, bool on) {
-    if (!on) return;
-    RemoveArpEntries(address);
-    RemoveHostRoutes(address);
-}
-
 }  // namespace
 
-ModifyIpOutcome runModifyIp(DeviceRecord& record, const ModifyIpSteps& steps) {
-    Prompter& ui = steps.prompter ? *steps.prompter : prompter();
-    pin(record, steps.pinPaths);
+ModifyIpOutcome runModifyIp(DeviceRecord& record, const DeviceContext& context, const ModifyIpEdit& edit) {
+    Prompter& ui = context.prompter;
+    PathPinner& pinner = context.pinner;
+    pinner.pin(record.interfaceAddr, record.mac, record.ipAddr);
     std::vector<uint8_t> block;
-    if (ReadNetworkSettings(record, block, steps.timeouts) != 0) {
+    if (ReadNetworkSettings(record, block, context.timeouts) != 0) {
         ui.notify({MessageIcon::Information, {}, kNotAccessibleText});
-        unpin(record.ipAddr, steps.pinPaths);
+        pinner.unpin(record.ipAddr);
         return ModifyIpOutcome::NotReachable;
     }
     DeviceRecord copy;
     std::memcpy(&copy, &record, sizeof copy);
-    const bool edited = steps.edit && steps.edit(copy);
+    const bool edited = edit && edit(copy);
     if (!edited || std::memcmp(&copy, &record, sizeof copy) == 0 ||
         !ui.ask({MessageIcon::Error, {}, kNetworkChangeWarning})) {
-        unpin(record.ipAddr, steps.pinPaths);
+        pinner.unpin(record.ipAddr);
         return ModifyIpOutcome::Unchanged;
     }
-    const int result = ApplyNetworkSettings(record, copy, block, steps.timeouts);
+    const int result = ApplyNetworkSettings(record, copy, block, context.timeouts);
     if (result < 0) {
         ui.notify({MessageIcon::Error, {}, kNotAccessibleText});
-        unpin(record.ipAddr, steps.pinPaths);
+        pinner.unpin(record.ipAddr);
         return ModifyIpOutcome::Failed;
     }
-    ui.notify({MessageIcon::Information, {}, result == 0 ? "Modify IP OK." : "Modify IP Success."});
-    unpin(record.ipAddr, steps.pinPaths);
+    ui.notify({MessageIcon::Information, {}, result == kResultOk ? "Modify IP OK." : "Modify IP Success."});
+    pinner.unpin(record.ipAddr);
     std::memcpy(&record, &copy, sizeof record);
-    unpin(record.ipAddr, steps.pinPaths);
+    pinner.unpin(record.ipAddr);
     return ModifyIpOutcome::Applied;
 }
 

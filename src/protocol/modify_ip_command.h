@@ -7,11 +7,9 @@
 #include <functional>
 
 #include "discovery/device_record.h"
-#include "protocol/channel.h"
+#include "protocol/device_context.h"
 
 namespace ksw {
-
-class Prompter;
 
 extern const char* const kNetworkChangeWarning;
 
@@ -22,14 +20,11 @@ enum class ModifyIpOutcome {
     Applied,       // the device took them; the record holds the new settings
 };
 
-struct ModifyIpSteps {
-    // Runs the dialog on the copy; true when it ended with OK.
-    std::function<bool(DeviceRecord& copy)> edit;
-    Prompter* prompter = nullptr;  // nullptr: the process-wide one
-    ChannelTimeouts timeouts;
-    bool pinPaths = true;
-};
+// Runs the dialog on the copy; true when it ended with OK.
+using ModifyIpEdit = std::function<bool(DeviceRecord& copy)>;
 
-ModifyIpOutcome runModifyIp(DeviceRecord& record, const ModifyIpSteps& steps);
+// The path stays pinned from the read to the end; the messages and the warning go to the
+// context's prompter.
+ModifyIpOutcome runModifyIp(DeviceRecord& record, const DeviceContext& context, const ModifyIpEdit& edit);
 
 }  // namespace ksw

@@ -1,19 +1,18 @@
 #include "protocol/operations.h"
 
-#include "platform/pinning.h"
+#include "protocol/command_rules.h"
+#include "protocol/frames.h"
 
 namespace ksw {
 
 namespace {
-
-constexpr std::string_view kUser = "admin";
 
 std::string cutPassword(std::string_view password) { return std::string(password.substr(0, kPasswordMax)); }
 
 // Opens the connection to the record's address and logs in with password.
 int openAndLogin(CommandChannel& channel, const DeviceRecord& record, std::string_view password) {
     if (OpenConnection(channel, record.ipAddr) != 0) return -1;
-    return Login(channel, kUser, password);
+    return Login(channel, kAdminUser, password);
 }
 
 // Item 446 holds 0 off, 1 DHCP, 2 BOOTP; the settings word carries them as bits 0 and 1.
@@ -99,11 +98,11 @@ int ApplySettingsBlock(CommandChannel& channel, DeviceRecord& target, std::span<
 }
 
 int ChangePassword(DeviceRecord& record, std::string_view oldPassword, std::string_view newPassword,
-                   const ChannelTimeouts& timeouts, CancelToken* cancel) {
+                   const DeviceContext& context, CancelToken* cancel) {
     const std::string oldText = cutPassword(oldPassword);
     const std::string newText = cutPassword(newPassword);
-    PinnedPath path(record.interfaceAddr, record.mac, record.ipAddr);
-    CommandChannel channel(timeouts, cancel);  // closed before the path goes
+    ScopedPin path(context.pinner, record.interfaceAddr, record.mac, record.ipAddr);
+    CommandChannel channel(context.timeouts, cancel);  // closed before the path goes
     if (openAndLogin(channel, record, oldText) != 0) return -1;
     setFieldText(record.password, oldText);
     if (setPassword(channel, record.serialNo, oldText, newText) != 0 || saveSettings(channel) != 0) return -1;
@@ -116,14 +115,25 @@ int ChangePassword(DeviceRecord& record, std::string_view oldPassword, std::stri
     return 0;
 }
 
-int UnlockDevice(DeviceRecord& record, std::string_view typedPassword, const ChannelTimeouts& timeouts,
+int UnlockDevice(DeviceRecord& record, std::string_view typedPassword, const DeviceContext& context,
                  CancelToken* cancel) {
     const std::string typed = cutPassword(typedPassword);
-    PinnedPath path(record.interfaceAddr, record.mac, record.ipAddr);
-    CommandChannel channel(timeouts, cancel);
+    ScopedPin path(context.pinner, record.interfaceAddr, record.mac, record.ipAddr);
+    CommandChannel channel(context.timeouts, cancel);
     if (openAndLogin(channel, record, typed) != 0) return -1;
     setFieldText(record.password, typed);
     return 0;
+}
+
+std::optional<std::string> fetchInfoOnSelection(DeviceRecord& record, const DeviceContext& context) {
+    if (record.protocol != 1) return std::nullopt;
+    int result = -1;
+    {
+        ScopedPin path(context.pinner, record.interfaceAddr, record.mac, record.ipAddr);
+        result = GetInfoText(record, context.timeouts);
+    }
+    if (result == 0) return std::nullopt;
+    return connectFailureText(record);
 }
 
 int SetDeviceFlag(const DeviceRecord& record, uint32_t first, uint32_t second, const ChannelTimeouts& timeouts,

@@ -5,11 +5,12 @@
 //
 // Every operation takes the time-outs (tests shorten them) and an optional cancel token that
 // another thread may use to end it early (it then returns -1). The caller pins the path to
-// the device around the operation, except for ChangePassword and UnlockDevice, which pin it
-// themselves.
+// the device around the operation, except for the flows that take a whole DeviceContext
+// (ChangePassword, UnlockDevice, fetchInfoOnSelection), which pin it through its pinner.
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,6 +19,8 @@
 #include "config/generations.h"
 #include "discovery/device_record.h"
 #include "protocol/channel.h"
+#include "protocol/device_context.h"
+#include "protocol/result_codes.h"
 
 namespace ksw {
 
@@ -64,12 +67,18 @@ int ApplySettingsBlock(CommandChannel& channel, DeviceRecord& target, std::span<
 // success record.password becomes newPassword and flags bit 0 tells whether it is non-empty;
 // once the login worked, record.password holds oldPassword whatever follows.
 int ChangePassword(DeviceRecord& record, std::string_view oldPassword, std::string_view newPassword,
-                   const ChannelTimeouts& timeouts = {}, CancelToken* cancel = nullptr);
+                   const DeviceContext& context, CancelToken* cancel = nullptr);
 
 // Pins the path and logs in with the typed password; on success stores it (at most 16
 // characters) in record.password, which is left as it was otherwise.
-int UnlockDevice(DeviceRecord& record, std::string_view typedPassword,
-                 const ChannelTimeouts& timeouts = {}, CancelToken* cancel = nullptr);
+int UnlockDevice(DeviceRecord& record, std::string_view typedPassword, const DeviceContext& context,
+                 CancelToken* cancel = nullptr);
+
+// The information text fetch of the device list's selection handling: for an extended-protocol
+// switch, GetInfoText with the path pinned around it. Nothing when the text arrived (or the
+// device is of another kind, which carries its details in its record); the operator's
+// "Can not connect to the device !" text when it did not.
+std::optional<std::string> fetchInfoOnSelection(DeviceRecord& record, const DeviceContext& context);
 
 // Logs in with record.password and sends CMD_SET_FLAG with the two values.
 int SetDeviceFlag(const DeviceRecord& record, uint32_t first, uint32_t second,

@@ -4,6 +4,7 @@
 
 #include "common/net_text.h"
 #include "protocol/operations.h"
+#include "protocol/frames.h"
 
 namespace ksw {
 
@@ -11,7 +12,7 @@ std::string passwordForWork(std::string_view typed) {
     auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
     while (!typed.empty() && isSpace(typed.front())) typed.remove_prefix(1);
     while (!typed.empty() && isSpace(typed.back())) typed.remove_suffix(1);
-    return std::string(typed.substr(0, kPasswordMaxChars));
+    return std::string(typed.substr(0, kPasswordMax));
 }
 
 std::optional<std::string> checkPasswordConfirmation(std::string_view newPassword, std::string_view confirmation) {
@@ -20,17 +21,17 @@ std::optional<std::string> checkPasswordConfirmation(std::string_view newPasswor
 }
 
 std::unique_ptr<PasswordJob> PasswordJob::changePassword(DeviceRecord& device, std::string_view oldPassword,
-                                                         std::string_view newPassword, const ChannelTimeouts& timeouts) {
+                                                         std::string_view newPassword, const DeviceContext& context) {
     return std::make_unique<PasswordJob>(
-        device, [oldPw = passwordForWork(oldPassword), newPw = passwordForWork(newPassword), timeouts](DeviceRecord& record) {
-            return ChangePassword(record, oldPw, newPw, timeouts);
+        device, [oldPw = passwordForWork(oldPassword), newPw = passwordForWork(newPassword), context](DeviceRecord& record) {
+            return ChangePassword(record, oldPw, newPw, context);
         });
 }
 
 std::unique_ptr<PasswordJob> PasswordJob::unlock(DeviceRecord& device, std::string_view typed,
-                                                 const ChannelTimeouts& timeouts) {
-    return std::make_unique<PasswordJob>(device, [password = passwordForWork(typed), timeouts](DeviceRecord& record) {
-        return UnlockDevice(record, password, timeouts);
+                                                 const DeviceContext& context) {
+    return std::make_unique<PasswordJob>(device, [password = passwordForWork(typed), context](DeviceRecord& record) {
+        return UnlockDevice(record, password, context);
     });
 }
 

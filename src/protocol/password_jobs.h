@@ -13,11 +13,10 @@
 #include <thread>
 
 #include "discovery/device_record.h"
-#include "protocol/channel.h"
+#include "protocol/device_context.h"
+#include "protocol/progress_source.h"
 
 namespace ksw {
-
-constexpr size_t kPasswordMaxChars = 16;
 
 // Leading and trailing white space removed, then cut to 16 characters: how typed passwords
 // enter the work record.
@@ -32,32 +31,39 @@ enum class JobStatus : int32_t { Working = 0, Success = 1, Failure = 2 };
 // One device's password operation on a worker thread. The device record is the table's own
 // (not a copy): the operation writes its password and flags on success. The dialog keeps the
 // record untouched while the job lives.
-class PasswordJob {
+class PasswordJob : public ProgressSource {
 public:
     using Operation = std::function<int(DeviceRecord&)>;
 
-    // Change password from oldPassword to newPassword (both as typed).
+    // Change password from oldPassword to newPassword (both as typed: passwordForWork).
     static std::unique_ptr<PasswordJob> changePassword(DeviceRecord& device, std::string_view oldPassword,
-                                                       std::string_view newPassword,
-                                                       const ChannelTimeouts& timeouts = {});
-    // Unlock with the typed password.
+                                                       std::string_view newPassword, const DeviceContext& context);
+    // Unlock with the typed password (passwordForWork).
     static std::unique_ptr<PasswordJob> unlock(DeviceRecord& device, std::string_view typed,
-                                               const ChannelTimeouts& timeouts = {});
+                                               const DeviceContext& context);
 
     PasswordJob(DeviceRecord& device, Operation operation);
-    ~PasswordJob();  // waits for the worker
+    ~PasswordJob() override;  // waits for the worker
     PasswordJob(const PasswordJob&) = delete;
     PasswordJob& operator=(const PasswordJob&) = delete;
 
     void start();
     JobStatus status() const { return static_cast<JobStatus>(status_.load()); }
-    bool finished() const { return status() != JobStatus::Working; }
+    bool finished() const override { return status() != JobStatus::Working; }
     // The row of the progress dialog.
     std::string macText() const;
-    std::string progressText() const;  // "Wait..", "OK.." or "Fail.."
-    std::string buttonText() const;    // "OK" while working, then "Close"
+    std::string progressText() const;        // "Wait..", "OK.." or "Fail.."
+    std::string buttonText() const override;  // "OK" while working, then "Close"
     // The button: waits until the worker has ended (the operation ends by its own time-outs).
     void close();
+
+    // The progress dialog's view: the work starts when the dialog appears, one row.
+    void begin() override { start(); }
+    bool tick() override { return !finished(); }
+    size_t rowCount() const override { return 1; }
+    std::string rowMacText(size_t) const override { return macText(); }
+    std::string rowProgressText(size_t) const override { return progressText(); }
+    void end() override { close(); }
 
 private:
     DeviceRecord& device_;

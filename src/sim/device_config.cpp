@@ -5,6 +5,10 @@
 #include "common/format.h"
 #include "config/generations.h"
 #include "discovery/device_record.h"
+#include "discovery/info_query.h"
+#include "discovery/search_protocol.h"
+#include "sim/discovery_responder.h"
+#include "sim/info_responder.h"
 
 namespace ksw {
 
@@ -49,20 +53,23 @@ void setNetworkSettings(SimDeviceConfig& c, const NetworkSettings& s) {
 }
 
 DeviceRecord discoveredRecord(const SimDeviceConfig& config, uint32_t interfaceAddr) {
-    DeviceRecord record;
-    record.modelId = config.modelId;
-    record.serialNo = config.serialNo;
-    record.protocol = config.protocol;
-    record.interfaceAddr = interfaceAddr;
-    std::copy(config.mac.begin(), config.mac.end(), record.mac);
-    setNetworkSettings(record, networkSettingsOf(config));
-    record.webPort = config.webPort;
-    record.firmwareVersion = config.firmwareVersion;
-    record.flags = config.flags;
-    setFieldText(record.modelName, effectiveModelName(config), sizeof record.modelName);
-    setFieldText(record.serverName, config.name);
-    setFieldText(record.location, config.location);
-    return record;
+    // The device's own answers, without the faults a test may have given it, read by the
+    // program's own parsers: the record holds exactly what a search fills in.
+    SimDeviceConfig answering = config;
+    answering.faults = {};
+    constexpr uint16_t kSequence = 1;
+    const DiscoveryRequests requests = buildDiscoveryRequests({}, kSequence);
+    std::optional<DeviceRecord> record;
+    for (const std::vector<uint8_t>* request : {&requests.identify, &requests.hello}) {
+        if (auto answer = discoveryAnswer(answering, *request, interfaceAddr))
+            record = parseDiscoveryAnswer(*answer, kSequence, interfaceAddr, config.ip);
+        if (record) break;
+    }
+    if (!record) return {};
+    const std::vector<uint8_t> info = buildInfoAnswer(answering, kSequence, effectiveInfoAnswer(answering));
+    applyInfoAnswer(*record, info, kSequence);
+    record->infoFetched = 1;
+    return *record;
 }
 
 std::pair<uint32_t, uint32_t> effectiveModuleWords(const SimDeviceConfig& config) {

@@ -20,13 +20,13 @@
 #include "discovery/ui/specify_ip_dialog.h"
 #include "lab/kernel_tables.h"
 #include "lab/require.h"
+#include "lab/simulated_plant.h"
 #include "platform/netns.h"
 #include "protocol/frames.h"
-#include "protocol/ui/batch_progress_dialog.h"
-#include "protocol/ui/netconf_dialog.h"
+#include "protocol/ui/modify_ip_dialog.h"
 #include "protocol/ui/password_dialogs.h"
-#include "protocol/ui/password_progress_dialog.h"
-#include "sim/simulator.h"
+#include "protocol/ui/progress_dialog.h"
+#include "support/scratch_dir.h"
 
 namespace ksw {
 namespace {
@@ -45,16 +45,15 @@ protected:
         plan.addDevice(0, addr("192.0.2.11"), *parseMac("02:4B:53:00:01:11"));
         plan.addDevice(0, addr("192.0.2.12"), *parseMac("02:4B:53:00:01:12"));
         plan.addDevice(1, addr("198.51.100.31"), *parseMac("02:4B:53:00:01:31"));
-        lab_ = std::make_unique<lab::Lab>(plan);
-        KSW_ASSERT_LAB_OK(*lab_);
-        for (size_t i = 0; i < kPlantSize; ++i) ASSERT_TRUE(simulator_.addDevice(configFor(i), &error_)) << error_;
-        ASSERT_TRUE(simulator_.start());
+        plant_ = std::make_unique<lab::SimulatedPlant>(plan, configure);
+        KSW_ASSERT_LAB_OK(*plant_);
+        lab_ = &plant_->lab();
         inside_.emplace(lab_->workstation());
         ASSERT_TRUE(inside_->ok());
 
         services_.search.quietMs = 1500;
         services_.timeouts.connectMs = 1000;
-        services_.settingsPath = std::filesystem::temp_directory_path() / "kswcfg-app-lab.ini";
+        services_.settingsPath = dir_ / "kswcfg.ini";
         frame_ = std::make_unique<MainFrame>(table_, services_);
         frame_->show();
     }
@@ -65,17 +64,10 @@ protected:
         inside_.reset();
     }
 
-    SimDeviceConfig configFor(size_t i) const {
-        const lab::LabDevice& d = lab_->device(i);
-        SimDeviceConfig c;
+    static void configure(size_t i, SimDeviceConfig& c) {
         c.modelId = i == Core726 ? 0x0726 : 0x3508;
         c.serialNo = static_cast<uint16_t>(500 + i);
-        c.mac = d.mac;
-        c.ip = d.addr;
-        c.netmask = addr("255.255.255.0");
-        c.firmwareVersion = 0x01020300;
         c.name = "unit-" + std::to_string(i);
-        c.netns = d.netns;
         c.adminPassword = "";  // an unprotected switch takes the empty password
         if (i == Locked508) {
             c.flags = kFlagPasswordProtected;
@@ -86,7 +78,6 @@ protected:
             c.infoText = "Port\tLink\n1\tUp\n";
         }
         if (i == Core726) c.modules[0] = {true, "KSW-M4TX", "4 x 10/100BASE-TX"};
-        return c;
     }
 
     void search() { frame_->commandAction(Command::BroadcastSearch)->trigger(); }
@@ -114,13 +105,13 @@ protected:
     }
 
     bool sawCommand(size_t device, uint8_t code) const {
-        const auto commands = simulator_.counters(device).commands;
+        const auto commands = plant_->simulator().counters(device).commands;
         return std::find(commands.begin(), commands.end(), code) != commands.end();
     }
 
-    std::unique_ptr<lab::Lab> lab_;
-    Simulator simulator_;
-    std::string error_;
+    test::ScratchDir dir_;
+    std::unique_ptr<lab::SimulatedPlant> plant_;
+    lab::Lab* lab_ = nullptr;
     std::optional<ScopedNetns> inside_;
     test::ScriptedPrompter prompter_;
     ScopedPrompter using_{prompter_};
@@ -174,7 +165,7 @@ TEST_F(AppLab, SearchFillsTheListAndTheInformationView) {
 TEST_F(AppLab, ModifyIpThatChangesNothingSendsNothing) {
     search();
     focus(Open508);
-    test::onNextModal<NetconfDialog>([](NetconfDialog* d) { d->accept(); });
+    test::onNextModal<ModifyIpDialog>([](ModifyIpDialog* d) { d->accept(); });
     frame_->commandAction(Command::ModifyIp)->trigger();
     EXPECT_TRUE(prompter_.questions().empty());
     EXPECT_TRUE(prompter_.messages().empty());
@@ -184,9 +175,9 @@ TEST_F(AppLab, ModifyIpThatChangesNothingSendsNothing) {
     // A changed gateway on the extended switch: the warning, then one CMD_SET_NETWORK.
     focus(Extended);
     prompter_.answerNext(true);
-    test::onNextModal<NetconfDialog>([](NetconfDialog* d) {
-        d->box(NetconfItem::Gateway)->click();
-        d->field(NetconfItem::Gateway)->setText("192.0.2.254");
+    test::onNextModal<ModifyIpDialog>([](ModifyIpDialog* d) {
+        d->box(ModifyIpItem::Gateway)->click();
+        d->field(ModifyIpItem::Gateway)->setText("192.0.2.254");
         d->accept();
     });
     frame_->commandAction(Command::ModifyIp)->trigger();
@@ -196,7 +187,7 @@ TEST_F(AppLab, ModifyIpThatChangesNothingSendsNothing) {
     EXPECT_EQ(prompter_.messages().back().text, "Modify IP OK.");
     EXPECT_TRUE(sawCommand(Extended, CMD_SET_NETWORK));
     EXPECT_EQ(formatIp(table_.at(rowOf(Extended)).gateway), "192.0.2.254");
-    EXPECT_EQ(simulator_.device(Extended).gateway, addr("192.0.2.254"));
+    EXPECT_EQ(plant_->simulator().device(Extended).gateway, addr("192.0.2.254"));
 }
 
 TEST_F(AppLab, UnlockAndPasswordChangeUpdateTheStatusColumn) {
@@ -208,7 +199,7 @@ TEST_F(AppLab, UnlockAndPasswordChangeUpdateTheStatusColumn) {
             d->edit()->setText(typed);
             d->accept();
         });
-        closeWhenDone<PasswordProgressDialog>(&progress);
+        closeWhenDone<ProgressDialog>(&progress);
         frame_->commandAction(Command::Unlock)->trigger();
         return progress;
     };
@@ -225,13 +216,13 @@ TEST_F(AppLab, UnlockAndPasswordChangeUpdateTheStatusColumn) {
             d->confirmEdit()->setText(to);
             d->accept();
         });
-        closeWhenDone<PasswordProgressDialog>(&progress);
+        closeWhenDone<ProgressDialog>(&progress);
         frame_->commandAction(Command::ChangePassword)->trigger();
         return progress;
     };
     EXPECT_EQ(change("admin", "n3w"), std::vector<std::string>{"OK.."});
     EXPECT_EQ(cell(Locked508, 3), "Unlocked");
-    EXPECT_EQ(simulator_.device(Locked508).adminPassword, "n3w");
+    EXPECT_EQ(plant_->simulator().device(Locked508).adminPassword, "n3w");
     EXPECT_EQ(change("n3w", ""), std::vector<std::string>{"OK.."});
     EXPECT_EQ(cell(Locked508, 3), "");
 }
@@ -243,7 +234,7 @@ TEST_F(AppLab, BatchCommandWithRefreshYesSearchesAgain) {
     list->selectionModel()->select(list->model()->index(rowOf(Extended), 0),
                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
     std::vector<std::string> progress;
-    closeWhenDone<BatchProgressDialog>(&progress);
+    closeWhenDone<ProgressDialog>(&progress);
     prompter_.answerNext(true);
     bool searched = false;
     test::onNextModal<SearchDialog>([&](SearchDialog*) { searched = true; });
@@ -255,16 +246,16 @@ TEST_F(AppLab, BatchCommandWithRefreshYesSearchesAgain) {
     ASSERT_TRUE(test::waitUntil([&] { return searched && !QApplication::activeModalWidget(); }));
     EXPECT_EQ(table_.size(), size_t{kPlantSize});
     EXPECT_EQ(cell(Core726, 4), "unit-3");
-    EXPECT_EQ(simulator_.switchState(Open508).setDefaults, 1u);
-    EXPECT_EQ(simulator_.switchState(Extended).setDefaults, 1u);
-    EXPECT_EQ(simulator_.switchState(Core726).setDefaults, 0u);
+    EXPECT_EQ(plant_->simulator().switchState(Open508).setDefaults, 1u);
+    EXPECT_EQ(plant_->simulator().switchState(Extended).setDefaults, 1u);
+    EXPECT_EQ(plant_->simulator().switchState(Core726).setDefaults, 0u);
 }
 
 TEST_F(AppLab, ClosingRemovesThePathsBatchCommandsLeft) {
     search();
     focus(Open508);
     std::vector<std::string> progress;
-    closeWhenDone<BatchProgressDialog>(&progress);
+    closeWhenDone<ProgressDialog>(&progress);
     frame_->commandAction(Command::SetDefault)->trigger();  // the refresh question is answered No
     EXPECT_EQ(progress, std::vector<std::string>{"Done"});
     const uint32_t device = lab_->device(Open508).addr;

@@ -7,48 +7,6 @@
 
 namespace ksw::test {
 
-void ScriptedPrompter::notify(const Message& message) {
-    std::lock_guard guard(mutex_);
-    messages_.push_back(message);
-    threads_.push_back(std::this_thread::get_id());
-}
-
-bool ScriptedPrompter::ask(const Message& question) {
-    std::lock_guard guard(mutex_);
-    questions_.push_back(question);
-    if (answers_.empty()) return false;
-    const bool yes = answers_.front();
-    answers_.pop_front();
-    return yes;
-}
-
-void ScriptedPrompter::answerNext(bool yes) {
-    std::lock_guard guard(mutex_);
-    answers_.push_back(yes);
-}
-
-std::vector<Message> ScriptedPrompter::messages() const {
-    std::lock_guard guard(mutex_);
-    return messages_;
-}
-
-std::vector<Message> ScriptedPrompter::questions() const {
-    std::lock_guard guard(mutex_);
-    return questions_;
-}
-
-std::vector<std::thread::id> ScriptedPrompter::messageThreads() const {
-    std::lock_guard guard(mutex_);
-    return threads_;
-}
-
-void ScriptedPrompter::clear() {
-    std::lock_guard guard(mutex_);
-    messages_.clear();
-    questions_.clear();
-    threads_.clear();
-}
-
 namespace {
 std::vector<QPointer<QTimer>> gPollers;
 }  // namespace
@@ -73,21 +31,6 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
-}
-
-DeviceRecord makeRecord(uint16_t modelId, const char* ip, uint8_t lastMacByte, const char* name) {
-    DeviceRecord r;
-    r.modelId = modelId;
-    if (auto catalogued = modelNameOf(modelId)) setFieldText(r.modelName, *catalogued);
-    r.ipAddr = *parseIp(ip);
-    r.netmask = *parseIp("255.255.255.0");
-    const uint8_t mac[6] = {0x02, 0x4B, 0x53, 0x00, 0x00, lastMacByte};
-    std::copy(mac, mac + 6, r.mac);
-    setFieldText(r.serverName, name);
-    r.serialNo = lastMacByte;
-    r.firmwareVersion = 0x01020300;
-    r.infoFetched = 1;
-    return r;
 }
 
 }  // namespace ksw::test

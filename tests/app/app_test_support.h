@@ -1,6 +1,6 @@
 #pragma once
-// Helpers of the desktop program's tests: a prompter with pre-set answers, a way to act on the
-// next modal dialog, and records of every family.
+// Helpers of the desktop program's tests: a way to act on the next modal dialog; the prompter
+// with pre-set answers and the records come from the shared test support.
 
 #include <QApplication>
 #include <QDialog>
@@ -13,30 +13,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/prompter.h"
+#include "support/scripted_prompter.h"
 #include "discovery/device_record.h"
+#include "support/test_records.h"
 
 namespace ksw::test {
-
-// Records every message and question; answers questions from a queue (No when it is empty).
-class ScriptedPrompter : public Prompter {
-public:
-    void notify(const Message& message) override;
-    bool ask(const Message& question) override;
-
-    void answerNext(bool yes);
-    std::vector<Message> messages() const;
-    std::vector<Message> questions() const;
-    std::vector<std::thread::id> messageThreads() const;
-    void clear();
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<Message> messages_;
-    std::vector<Message> questions_;
-    std::vector<std::thread::id> threads_;
-    std::deque<bool> answers_;
-};
 
 // Keeps the pollers of onNextModal, so that a test that ends before its dialog appeared can
 // drop them (they refer to the test's own variables).
@@ -66,7 +47,5 @@ void onNextModal(std::function<void(T*)> act, int timeoutMs = 30000) {
 // Processes events until done() holds or timeoutMs passed; true when it held.
 bool waitUntil(const std::function<bool()>& done, int timeoutMs = 20000);
 
-// A record as a search would list it. Addresses are dotted text.
-DeviceRecord makeRecord(uint16_t modelId, const char* ip, uint8_t lastMacByte, const char* name = "");
 
 }  // namespace ksw::test

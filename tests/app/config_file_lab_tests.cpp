@@ -30,7 +30,8 @@
 #include "lab/simulated_plant.h"
 #include "platform/netns.h"
 #include "platform/pinning.h"
-#include "protocol/ui/netconf_dialog.h"
+#include "protocol/ui/modify_ip_dialog.h"
+#include "support/scratch_dir.h"
 
 namespace ksw {
 namespace {
@@ -79,7 +80,6 @@ protected:
         test::cancelModalActions();
         frame_.reset();
         inside_.reset();
-        fs::remove_all(dir_);
     }
 
     // The focus mark on the row, and the rows selected with it.
@@ -102,10 +102,7 @@ protected:
     // The LX6008's own file, edited: each pair replaces a line's text.
     fs::path lxFileWith(const std::vector<std::pair<std::string, std::string>>& edits) {
         const fs::path file = files_ / "lx.ini";
-        {
-            PinnedPath path(table_.at(Lx).interfaceAddr, table_.at(Lx).mac, table_.at(Lx).ipAddr);
-            EXPECT_EQ(exportConfiguration(table_.at(Lx), file, services_.timeouts), 0);
-        }
+        EXPECT_TRUE(runExport(table_.at(Lx), file, services_.context()).ok());
         std::ifstream in(file, std::ios::binary);
         std::string text((std::istreambuf_iterator<char>(in)), {});
         for (const auto& [from, to] : edits) {
@@ -121,7 +118,7 @@ protected:
     std::vector<std::string> runImport(const fs::path& file) {
         std::vector<std::string> progress;
         answerFileDialog(file);
-        test::onNextModal<CImportFile>([&progress](CImportFile* d) {
+        test::onNextModal<ImportFileDialog>([&progress](ImportFileDialog* d) {
             EXPECT_TRUE(test::waitUntil([d] { return d->okButton()->isEnabled(); }));
             for (int i = 0; i < d->list()->topLevelItemCount(); ++i)
                 progress.push_back(d->list()->topLevelItem(i)->text(1).toStdString());
@@ -142,7 +139,7 @@ protected:
     test::ScriptedPrompter prompter_;
     ScopedPrompter using_{prompter_};
     ScopedNotifier notifying_{prompter_};
-    fs::path dir_ = fs::temp_directory_path() / ("kswcfg-cfgfile-lab-" + std::to_string(::getpid()));
+    test::ScratchDir dir_;
     fs::path files_ = dir_ / "files";
     ListServices services_;
     DeviceTable table_;
@@ -193,14 +190,14 @@ TEST_F(ConfigFileLab, NetworkChangesAreConfirmedInImportMode) {
                                       {"ServerName\tcabinet-0", "ServerName\tcabinet-renamed"}});
     select(Lx);
     // Cancel: the switch is left alone, and the import dialog cannot be closed meanwhile.
-    test::onNextModal<NetconfDialog>([](NetconfDialog* d) {
-        const std::map<NetconfItem, bool> ticked = {{NetconfItem::IpAddress, false}, {NetconfItem::Netmask, true},
-                                                    {NetconfItem::Gateway, true},    {NetconfItem::Dns1, false},
-                                                    {NetconfItem::Dns2, false},      {NetconfItem::AutoIp, false}};
+    test::onNextModal<ModifyIpDialog>([](ModifyIpDialog* d) {
+        const std::map<ModifyIpItem, bool> ticked = {{ModifyIpItem::IpAddress, false}, {ModifyIpItem::Netmask, true},
+                                                    {ModifyIpItem::Gateway, true},    {ModifyIpItem::Dns1, false},
+                                                    {ModifyIpItem::Dns2, false},      {ModifyIpItem::AutoIp, false}};
         for (const auto& [item, on] : ticked) EXPECT_EQ(d->box(item)->isChecked(), on) << int(item);
         EXPECT_TRUE(d->importText()->isVisible());
-        EXPECT_EQ(d->field(NetconfItem::Gateway)->text(), "192.0.2.253");
-        auto* importing = qobject_cast<CImportFile*>(d->parentWidget());
+        EXPECT_EQ(d->field(ModifyIpItem::Gateway)->text(), "192.0.2.253");
+        auto* importing = qobject_cast<ImportFileDialog*>(d->parentWidget());
         EXPECT_NE(importing, nullptr);
         if (importing) importing->reject();
         EXPECT_TRUE(importing && importing->isVisible());
@@ -211,7 +208,7 @@ TEST_F(ConfigFileLab, NetworkChangesAreConfirmedInImportMode) {
     EXPECT_EQ(plant_->simulator().device(Lx).gateway, addr("192.0.2.254"));
 
     // OK: the file's settings go out, and the list follows the switch's new settings.
-    test::onNextModal<NetconfDialog>([](NetconfDialog* d) { d->accept(); });
+    test::onNextModal<ModifyIpDialog>([](ModifyIpDialog* d) { d->accept(); });
     EXPECT_EQ(runImport(file), std::vector<std::string>{"Import Success"});
     EXPECT_EQ(plant_->simulator().device(Lx).name, "cabinet-renamed");
     EXPECT_EQ(plant_->simulator().device(Lx).gateway, addr("192.0.2.253"));

@@ -15,6 +15,7 @@
 #include "app/main_frame.h"
 #include "app_test_support.h"
 #include "config/ui/import_file_dialog.h"
+#include "support/scratch_dir.h"
 
 namespace ksw {
 namespace {
@@ -33,16 +34,12 @@ public:
 
 class ConfigFileTest : public ::testing::Test {
 protected:
-    void SetUp() override { fs::create_directories(dir_); }
-    void TearDown() override {
-        test::cancelModalActions();
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { test::cancelModalActions(); }
 
     test::ScriptedPrompter prompter_;
     ScopedPrompter using_{prompter_};
     ScopedNotifier notifying_{prompter_};
-    fs::path dir_ = fs::temp_directory_path() / ("kswcfg-cfgfile-test-" + std::to_string(::getpid()));
+    test::ScratchDir dir_;
 };
 
 TEST_F(ConfigFileTest, FileDialogsOfBothCommandsAndTheirCancel) {
@@ -56,7 +53,7 @@ TEST_F(ConfigFileTest, FileDialogsOfBothCommandsAndTheirCancel) {
     DeviceTable table;
     table.append(test::makeRecord(0x6008, "192.0.2.10", 0x10));
     ListServices services;
-    services.pinPaths = false;
+    services.pinner = std::make_shared<RecordingPathPinner>();
     services.settingsPath = dir_ / "kswcfg.ini";
     MainFrame frame(table, services);
     frame.show();
@@ -85,7 +82,7 @@ TEST_F(ConfigFileTest, ImportDialogStopsAtAFileWithoutTheHeader) {
     const fs::path file = dir_ / "notes.ini";
     std::ofstream(file) << "[Kestrelwire Server Configuration]\r\nModelName\tKSW-508\r\n";
     UnreachedOperations operations;
-    CImportFile dialog(file, {test::makeRecord(0x3508, "192.0.2.10", 0x10), test::makeRecord(0x3508, "192.0.2.11", 0xAB)},
+    ImportFileDialog dialog(file, {test::makeRecord(0x3508, "192.0.2.10", 0x10), test::makeRecord(0x3508, "192.0.2.11", 0xAB)},
                        operations);
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), "Import Configuration");

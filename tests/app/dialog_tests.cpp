@@ -17,11 +17,12 @@
 #include "common/net_text.h"
 #include "discovery/ui/ip_address_edit.h"
 #include "discovery/ui/specify_ip_dialog.h"
-#include "protocol/ui/batch_progress_dialog.h"
 #include "protocol/ui/eot_flag_dialog.h"
-#include "protocol/ui/netconf_dialog.h"
+#include "protocol/ui/modify_ip_dialog.h"
 #include "protocol/ui/password_dialogs.h"
-#include "protocol/ui/password_progress_dialog.h"
+#include "protocol/batch_runner.h"
+#include "protocol/password_jobs.h"
+#include "protocol/ui/progress_dialog.h"
 
 namespace ksw {
 namespace {
@@ -32,35 +33,35 @@ protected:
     ScopedPrompter using_{prompter_};
 };
 
-TEST_F(DialogTest, NetconfOpensWithEverythingDisabledAndOkKeepsTheCopy) {
+TEST_F(DialogTest, ModifyIpOpensWithEverythingDisabledAndOkKeepsTheCopy) {
     DeviceRecord record = test::makeRecord(0x3508, "192.0.2.20", 0x20);
     record.gateway = *parseIp("192.0.2.1");
     DeviceRecord copy = record;
-    NetconfDialog dialog(copy, 0);
+    ModifyIpDialog dialog(copy, 0);
     EXPECT_EQ(dialog.windowTitle(), "Modify IP Address");
     EXPECT_EQ(dialog.findChild<QLabel*>("macAddress")->text(), "02:4B:53:00:00:20");
     EXPECT_EQ(dialog.findChild<QLabel*>("serialNumber")->text(), "00032");
-    for (auto item : {NetconfItem::IpAddress, NetconfItem::Netmask, NetconfItem::Gateway, NetconfItem::Dns1, NetconfItem::Dns2})
+    for (auto item : {ModifyIpItem::IpAddress, ModifyIpItem::Netmask, ModifyIpItem::Gateway, ModifyIpItem::Dns1, ModifyIpItem::Dns2})
         EXPECT_FALSE(dialog.field(item)->isEnabled());
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(dialog.modeButton(i)->isEnabled());
-    EXPECT_EQ(dialog.field(NetconfItem::Gateway)->text(), "192.0.2.1");
+    EXPECT_EQ(dialog.field(ModifyIpItem::Gateway)->text(), "192.0.2.1");
     EXPECT_TRUE(dialog.importText()->isHidden());
 
     dialog.show();
-    QTest::mouseClick(dialog.box(NetconfItem::AutoIp), Qt::LeftButton);
+    QTest::mouseClick(dialog.box(ModifyIpItem::AutoIp), Qt::LeftButton);
     EXPECT_TRUE(dialog.modeButton(2)->isEnabled());
-    EXPECT_FALSE(dialog.field(NetconfItem::IpAddress)->isEnabled());
-    dialog.box(NetconfItem::AutoIp)->click();
+    EXPECT_FALSE(dialog.field(ModifyIpItem::IpAddress)->isEnabled());
+    dialog.box(ModifyIpItem::AutoIp)->click();
     dialog.accept();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(0, memcmp(&record, &copy, sizeof record));
     EXPECT_TRUE(prompter_.messages().empty());
 }
 
-TEST_F(DialogTest, NetconfRefusesAHiddenFieldsBadAddressAndStaysOpen) {
+TEST_F(DialogTest, ModifyIpRefusesAHiddenFieldsBadAddressAndStaysOpen) {
     DeviceRecord copy = test::makeRecord(0x3508, "192.0.2.20", 0x20);
     copy.dns2 = *parseIp("224.0.0.1");
-    NetconfDialog dialog(copy, 0);
+    ModifyIpDialog dialog(copy, 0);
     dialog.show();
     dialog.accept();
     EXPECT_TRUE(dialog.isVisible());
@@ -69,37 +70,37 @@ TEST_F(DialogTest, NetconfRefusesAHiddenFieldsBadAddressAndStaysOpen) {
     EXPECT_EQ(prompter_.messages()[0].icon, MessageIcon::None);
 
     prompter_.clear();
-    dialog.box(NetconfItem::Dns2)->click();
-    dialog.field(NetconfItem::Dns2)->setText("192.0.2.53");
-    dialog.box(NetconfItem::Netmask)->click();
-    dialog.field(NetconfItem::Netmask)->setText("255.255.255.255");
+    dialog.box(ModifyIpItem::Dns2)->click();
+    dialog.field(ModifyIpItem::Dns2)->setText("192.0.2.53");
+    dialog.box(ModifyIpItem::Netmask)->click();
+    dialog.field(ModifyIpItem::Netmask)->setText("255.255.255.255");
     dialog.accept();
     ASSERT_EQ(prompter_.messages().size(), 1u);
     EXPECT_EQ(prompter_.messages()[0].text, "Netmask cannot be broadcast or multicast address");
-    dialog.field(NetconfItem::Netmask)->setText("255.255.255.0");
+    dialog.field(ModifyIpItem::Netmask)->setText("255.255.255.0");
     dialog.accept();
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(formatIp(copy.dns2), "192.0.2.53");
 }
 
-TEST_F(DialogTest, NetconfFamilyRulesAndImportMode) {
+TEST_F(DialogTest, ModifyIpFamilyRulesAndImportMode) {
     DeviceRecord lx = test::makeRecord(0x6008, "192.0.2.21", 0x21);
     lx.ipConfigMode = 0x3;
-    NetconfDialog lxDialog(lx, 0);
-    EXPECT_TRUE(lxDialog.box(NetconfItem::Dns2)->isHidden());
-    EXPECT_TRUE(lxDialog.field(NetconfItem::Dns2)->isHidden());
+    ModifyIpDialog lxDialog(lx, 0);
+    EXPECT_TRUE(lxDialog.box(ModifyIpItem::Dns2)->isHidden());
+    EXPECT_TRUE(lxDialog.field(ModifyIpItem::Dns2)->isHidden());
     EXPECT_EQ(lxDialog.modeButton(1)->text(), "Enable");
     EXPECT_TRUE(lxDialog.modeButton(2)->isHidden());
     EXPECT_TRUE(lxDialog.modeButton(1)->isChecked());
 
     DeviceRecord video = test::makeRecord(0x1288, "192.0.2.22", 0x22);
-    NetconfDialog videoDialog(video, change_mask::IpAddress | change_mask::Netmask);
+    ModifyIpDialog videoDialog(video, change_mask::IpAddress | change_mask::Netmask);
     videoDialog.setImportMode(true);
     EXPECT_TRUE(videoDialog.modeButton(2)->isHidden());
     EXPECT_FALSE(videoDialog.importText()->isHidden());
-    EXPECT_TRUE(videoDialog.box(NetconfItem::IpAddress)->isChecked());
-    EXPECT_TRUE(videoDialog.field(NetconfItem::Netmask)->isEnabled());
-    EXPECT_FALSE(videoDialog.field(NetconfItem::Gateway)->isEnabled());
+    EXPECT_TRUE(videoDialog.box(ModifyIpItem::IpAddress)->isChecked());
+    EXPECT_TRUE(videoDialog.field(ModifyIpItem::Netmask)->isEnabled());
+    EXPECT_FALSE(videoDialog.field(ModifyIpItem::Gateway)->isEnabled());
 }
 
 TEST_F(DialogTest, ChangePasswordRefusesAMismatchInLetterCase) {
@@ -162,7 +163,7 @@ std::unique_ptr<PasswordJob> gatedJob(DeviceRecord& device, std::atomic<bool>& r
 TEST_F(DialogTest, PasswordProgressShowsTheOutcomeAndClosingWaitsForTheWorker) {
     DeviceRecord device = test::makeRecord(0x3508, "192.0.2.23", 0x23);
     std::atomic<bool> release{false};
-    PasswordProgressDialog dialog(gatedJob(device, release, 0), 120);
+    ProgressDialog dialog(gatedJob(device, release, 0), kUnlockProgressLook);
     EXPECT_EQ(dialog.windowTitle(), "Dialog");
     EXPECT_EQ(dialog.list()->columnWidth(0), 120);
     dialog.show();
@@ -177,12 +178,13 @@ TEST_F(DialogTest, PasswordProgressShowsTheOutcomeAndClosingWaitsForTheWorker) {
     });
     dialog.button()->click();
     releaser.join();
-    EXPECT_TRUE(dialog.job().finished());
+    EXPECT_TRUE(dialog.source().finished());
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.list()->topLevelItem(0)->text(1), "OK..");
 
     std::atomic<bool> open{true};
-    PasswordProgressDialog failing(gatedJob(device, open, -1), 100);
+    ProgressDialog failing(gatedJob(device, open, -1), kPasswordProgressLook);
+    EXPECT_EQ(failing.list()->columnWidth(0), 100);
     failing.show();
     ASSERT_TRUE(test::waitUntil([&] { return failing.button()->text() == "Close"; }));
     EXPECT_EQ(failing.list()->topLevelItem(0)->text(1), "Fail..");
@@ -190,16 +192,23 @@ TEST_F(DialogTest, PasswordProgressShowsTheOutcomeAndClosingWaitsForTheWorker) {
 
 TEST_F(DialogTest, BatchProgressRunsJobsOfOneAddressInTurn) {
     std::atomic<int> running{0}, most{0};
-    auto runner = std::make_unique<BatchRunner>([&](const DeviceRecord& device, CancelToken&) {
-        most = std::max(most.load(), ++running);
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        --running;
-        return device.mac[5] == 0x25 ? -1 : 0;
-    });
-    runner->setPinPaths(false);
-    runner->addJob(test::makeRecord(0x3508, "192.0.2.24", 0x24));
-    runner->addJob(test::makeRecord(0x3508, "192.0.2.24", 0x25));  // same address: waits its turn
-    BatchProgressDialog dialog(std::move(runner), "Send CMD Process");
+    RecordingPathPinner pinner;
+    auto runner = std::make_unique<BatchRunner>(
+        [&](const DeviceRecord& device, CancelToken&) {
+            most = std::max(most.load(), ++running);
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            --running;
+            return device.mac[5] == 0x25 ? -1 : 0;
+        },
+        pinner);
+    DeviceRecord first = test::makeRecord(0x3508, "192.0.2.24", 0x24);
+    first.interfaceAddr = *parseIp("192.0.2.1");
+    DeviceRecord second = first;  // same address: waits its turn
+    second.mac[5] = 0x25;
+    runner->addJob(first);
+    runner->addJob(second);
+    ProgressDialog dialog(std::move(runner), batchProgressLook("Send CMD Process"));
+    EXPECT_EQ(dialog.windowTitle(), "Send CMD Process");
     EXPECT_EQ(dialog.button()->text(), "Stop");
     dialog.show();
     ASSERT_TRUE(test::waitUntil([&] { return dialog.button()->text() == "Close"; }));
@@ -208,6 +217,15 @@ TEST_F(DialogTest, BatchProgressRunsJobsOfOneAddressInTurn) {
     EXPECT_EQ(dialog.list()->topLevelItem(1)->text(1), "Fail");
     dialog.button()->click();
     EXPECT_FALSE(dialog.isVisible());
+    // Each job's path is prepared afresh right before it starts and left in place after it.
+    const std::vector<std::string> prepare = {"remove-arp 192.0.2.24", "remove-route 192.0.2.24"};
+    std::vector<std::string> expected;
+    for (const char* mac : {"02:4B:53:00:00:24", "02:4B:53:00:00:25"}) {
+        expected.insert(expected.end(), prepare.begin(), prepare.end());
+        expected.push_back(std::string("add-arp 192.0.2.24 ") + mac + " via 192.0.2.1");
+        expected.push_back("add-route 192.0.2.24 via 192.0.2.1");
+    }
+    EXPECT_EQ(pinner.lines(), expected);
 }
 
 }  // namespace

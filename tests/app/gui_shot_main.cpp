@@ -4,6 +4,7 @@
 // program would show are printed instead. Exit status 0 when the image was written.
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -48,7 +49,9 @@ int main(int argc, char** argv) {
     ksw::DeviceTable table;
     ksw::ListServices services;
     services.search.quietMs = 2000;
-    services.settingsPath = std::filesystem::temp_directory_path() / "kswcfg-gui-shot.ini";
+    // A settings file of this run's own, gone when it ends.
+    QTemporaryDir settingsDir;
+    services.settingsPath = std::filesystem::path(settingsDir.path().toStdString()) / "kswcfg.ini";
     ksw::MainFrame frame(table, services);
     frame.show();
     int status = 1;

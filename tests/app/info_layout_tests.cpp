@@ -6,7 +6,7 @@
 #include <QFontInfo>
 #include <QScrollBar>
 
-#include "discovery/info_layout.h"
+#include "app/info_layout.h"
 #include "app/ksw_info_view.h"
 #include "app_test_support.h"
 
@@ -81,12 +81,8 @@ TEST(InfoLayout, LabelledRowsAndFirmwareVersion) {
 
 TEST(InfoLayout, Ksw726ModulesInSlotsZeroAndSeven) {
     DeviceRecord r = test::makeRecord(0x0726, "192.0.2.31", 0x31, "core");
-    r.modulePresent[0] = 1;
-    setFieldText(r.moduleName[0], "KSW-M4TX");
-    setFieldText(r.moduleDesc[0], "4 x 10/100BASE-TX");
-    r.modulePresent[7] = 1;
-    setFieldText(r.moduleName[7], "KSW-MG2");
-    setFieldText(r.moduleDesc[7], "Gigabit uplink");
+    test::fitModule(r, 0, "KSW-M4TX", "4 x 10/100BASE-TX");
+    test::fitModule(r, 7, "KSW-MG2", "Gigabit uplink");
     r.modulePresent[3] = 2;  // only a 1 means fitted
     const InfoLayout layout = layoutInfo(r, fixedMeasure());
     const std::vector<InfoText> modules(layout.texts.begin() + 16, layout.texts.end());

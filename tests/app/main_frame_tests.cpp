@@ -24,6 +24,7 @@
 #include "common/net_text.h"
 #include "platform/settings.h"
 #include "protocol/ui/eot_flag_dialog.h"
+#include "support/scratch_dir.h"
 
 namespace ksw {
 namespace {
@@ -38,15 +39,12 @@ std::vector<std::string> menuLines(const QMenu* menu) {
 class MainFrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        services_.pinPaths = false;  // no test network here: the host's tables stay untouched
+        services_.pinner = pinner_;  // no test network here: the host's tables stay untouched
         services_.settingsPath = dir_ / "kswcfg.ini";
         services_.openUrl = [this](const std::string& url) { urls_.push_back(url); };
-        std::filesystem::create_directories(dir_);
-        std::filesystem::remove(services_.settingsPath);
     }
     void TearDown() override {
         test::cancelModalActions();
-        std::filesystem::remove_all(dir_);
     }
 
     // The frame over the table as a search would have left it.
@@ -60,7 +58,8 @@ protected:
 
     test::ScriptedPrompter prompter_;
     ScopedPrompter using_{prompter_};
-    std::filesystem::path dir_ = std::filesystem::temp_directory_path() / ("kswcfg-app-test-" + std::to_string(::getpid()));
+    test::ScratchDir dir_;
+    std::shared_ptr<RecordingPathPinner> pinner_ = std::make_shared<RecordingPathPinner>();
     ListServices services_;
     DeviceTable table_;
     std::vector<std::string> urls_;
@@ -132,6 +131,10 @@ TEST_F(MainFrameTest, MenuStatesFollowTheSelection) {
                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     EXPECT_FALSE(frame->commandAction(Command::ModifyIp)->isEnabled());
     EXPECT_TRUE(frame->commandAction(Command::Unlock)->isEnabled());
+    // A disabled command says why in its "What's This?" help.
+    EXPECT_EQ(frame->commandAction(Command::ModifyIp)->whatsThis().toStdString(),
+              "02:4B:53:00:00:11 is password protected.\n Please select \"unlock\" function to get the rights.");
+    EXPECT_TRUE(frame->commandAction(Command::Unlock)->whatsThis().isEmpty());
     list->selectAll();
     EXPECT_FALSE(frame->commandAction(Command::Unlock)->isEnabled());
     EXPECT_TRUE(frame->commandAction(Command::SetDefault)->isEnabled());
@@ -141,6 +144,14 @@ TEST_F(MainFrameTest, MenuStatesFollowTheSelection) {
     EXPECT_EQ(menuLines(popup.get()),
               (std::vector<std::string>{"Unlock", "ChangePassword", "-", "Modify Configuration", "Upgrade Firmware", "-",
                                         "Export Configuration", "Import Configuration", "-", "&Web Console"}));
+}
+
+TEST_F(MainFrameTest, ClosingUnpinsEveryListedDevice) {
+    auto frame = frameWith({test::makeRecord(0x3508, "192.0.2.10", 0x10), test::makeRecord(0x3508, "192.0.2.11", 0x11)});
+    pinner_->clear();
+    frame.reset();
+    EXPECT_EQ(pinner_->lines(), (std::vector<std::string>{"remove-arp 192.0.2.10", "remove-route 192.0.2.10",
+                                                          "remove-arp 192.0.2.11", "remove-route 192.0.2.11"}));
 }
 
 TEST_F(MainFrameTest, SortingAColumnTwiceGivesDescendingThenAscending) {
@@ -201,6 +212,10 @@ TEST_F(MainFrameTest, ExtendedSwitchThatCannotBeReachedEmptiesTheInformationView
     ASSERT_EQ(prompter_.messages().size(), 1u);
     EXPECT_EQ(prompter_.messages()[0].text, "Can not connect to the device !\n Model : KSW-508\n Mac : 02:4B:53:00:00:50");
     EXPECT_EQ(prompter_.messages()[0].icon, MessageIcon::Error);
+    // The query ran with the path pinned around it, and only for the extended switch.
+    EXPECT_EQ(pinner_->lines(), (std::vector<std::string>{"add-arp 127.66.1.1 02:4B:53:00:00:50 via 0.0.0.0",
+                                                          "add-route 127.66.1.1 via 0.0.0.0", "remove-arp 127.66.1.1",
+                                                          "remove-route 127.66.1.1"}));
 }
 
 TEST_F(MainFrameTest, SetEotFlagStartsFromTheSettingsFile) {
@@ -256,12 +271,8 @@ TEST(UiThreadNotifier, MessagesFromWorkersAreShownOnTheUiThread) {
 // information view, saved as main_window.png beside the test binary.
 TEST_F(MainFrameTest, ScreenshotOfThePopulatedWindow) {
     DeviceRecord core = test::makeRecord(0x0726, "198.51.100.31", 0x1F, "Core-726");
-    core.modulePresent[0] = 1;
-    setFieldText(core.moduleName[0], "KSW-M4TX");
-    setFieldText(core.moduleDesc[0], "4 x 10/100BASE-TX");
-    core.modulePresent[6] = 1;
-    setFieldText(core.moduleName[6], "KSW-MG1");
-    setFieldText(core.moduleDesc[6], "Gigabit uplink");
+    test::fitModule(core, 0, "KSW-M4TX", "4 x 10/100BASE-TX");
+    test::fitModule(core, 6, "KSW-MG1", "Gigabit uplink");
     DeviceRecord locked = test::makeRecord(0x3508, "192.0.2.20", 0x14, "Line1-Press");
     locked.flags = kFlagPasswordProtected;
     DeviceRecord vexon = test::makeRecord(0x3580, "198.51.100.40", 0x20, "Gate camera");

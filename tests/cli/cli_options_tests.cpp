@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "cli/cli_options.h"
-#include "cli/commands.h"
+#include "cli/entry_points.h"
 
 namespace ksw::cli {
 namespace {

@@ -8,7 +8,8 @@
 #include <memory>
 #include <sstream>
 
-#include "cli/commands.h"
+#include "cli/cli_context.h"
+#include "cli/entry_points.h"
 #include "common/net_text.h"
 #include "lab/require.h"
 #include "lab/simulated_plant.h"
@@ -21,15 +22,17 @@ class DeviceCommandsLab : public ::testing::Test {
 protected:
     void SetUp() override {
         KSW_REQUIRE_LAB();
-        plant_ = std::make_unique<lab::SimulatedPlant>(lab::Plan::standard(), [](size_t i, SimDeviceConfig& config) {
-            config.adminPassword = "secret";
-            config.flags = kFlagPasswordProtected;
-            if (i == lab::kOnLan1) {
-                config.modelId = 0x6018;  // LX6008
-                config.firmwareVersion = 0x01020000;
-            }
-        });
+        plant_ = std::make_unique<lab::SimulatedPlant>(
+            lab::Plan::standard(), [this](size_t i, SimDeviceConfig& config) { configure(i, config); });
         KSW_ASSERT_LAB_OK(*plant_);
+    }
+    virtual void configure(size_t i, SimDeviceConfig& config) {
+        config.adminPassword = "secret";
+        config.flags = kFlagPasswordProtected;
+        if (i == lab::kOnLan1) {
+            config.modelId = 0x6018;  // LX6008
+            config.firmwareVersion = 0x01020000;
+        }
     }
 
     int run(std::vector<std::string> args) {
@@ -118,6 +121,69 @@ TEST_F(DeviceCommandsLab, InfoAndWebConsole) {
     ASSERT_EQ(run({"web", "--mac", mac(lab::kOnLan0)}), 0) << err_;
     EXPECT_EQ(out_, "http://192.0.2.10\n");
     EXPECT_EQ(run({"web", "--all"}), 1);  // one device only
+}
+
+// A video server of type 0x80 and a switch without a password beside the locked switches.
+class CommandRulesLab : public DeviceCommandsLab {
+protected:
+    void configure(size_t i, SimDeviceConfig& config) override {
+        DeviceCommandsLab::configure(i, config);
+        if (i == lab::kTwinB) {
+            config.modelId = 0x1280;
+            config.protocol = 1;
+            config.modelName = "Vexon-2100";
+            config.flags = 0;
+        }
+        if (i == lab::kOutside) config.flags = 0;
+    }
+    uint64_t connections(size_t device) { return plant_->simulator().counters(device).connections; }
+};
+
+TEST_F(CommandRulesLab, CommandsTheDesktopProgramDisablesAreRefusedWithItsReasons) {
+    const std::string video = mac(lab::kTwinB), open = mac(lab::kOutside);
+    const uint64_t videoBefore = connections(lab::kTwinB), openBefore = connections(lab::kOutside);
+
+    EXPECT_EQ(run({"modify-ip", "--mac", video, "--gateway", "192.0.2.254", "--yes"}), 1);
+    EXPECT_EQ(err_.find("Modify IP OK."), std::string::npos) << err_;
+    EXPECT_NE(err_.find(video + ": Modify IP Address is not available for this video server; it takes its network "
+                                "settings through its own web pages."),
+              std::string::npos)
+        << err_;
+    EXPECT_EQ(device(lab::kTwinB).gateway, 0u);
+
+    const std::string nothingToUnlock =
+        open + " is not password protected, or its password has been entered: there is nothing to unlock.";
+    EXPECT_EQ(run({"unlock", "--mac", open, "--password", "secret"}), 1);
+    EXPECT_EQ(out_, open + "  " + nothingToUnlock + "\n");
+    EXPECT_NE(err_.find(nothingToUnlock), std::string::npos) << err_;
+    // Refused devices are counted per device: the locked switch beside them is still unlocked.
+    // Through a recording pinner: the refused switch gets only the search's pinned query, the
+    // other one also its unlock conversation.
+    {
+        RecordingPathPinner pinner;
+        ScopedCliDevices recorded(pinner);
+        EXPECT_EQ(run({"unlock", "--mac", open, "--mac", mac(lab::kOnLan0), "--password", "secret"}), 1);
+        EXPECT_NE(out_.find(mac(lab::kOnLan0) + "  OK.."), std::string::npos) << out_;
+        auto linesFor = [&](size_t device) {
+            const std::string address = formatIp(plant_->lab().device(device).addr);
+            std::vector<std::string> lines;
+            for (const std::string& line : pinner.lines())
+                if (line.find(" " + address + " ") != std::string::npos || line.ends_with(" " + address))
+                    lines.push_back(line.substr(0, line.find(' ')));
+            return lines;
+        };
+        const std::vector<std::string> once = {"add-arp", "add-route", "remove-arp", "remove-route"};
+        std::vector<std::string> twice = once;
+        twice.insert(twice.end(), once.begin(), once.end());
+        EXPECT_EQ(linesFor(lab::kOutside), once);
+        EXPECT_EQ(linesFor(lab::kOnLan0), twice);
+    }
+
+    EXPECT_EQ(run({"password", "--mac", video, "--old", "a", "--new", "b"}), 1);
+    EXPECT_NE(out_.find(video + ": Change password is not available for a video server."), std::string::npos) << out_;
+
+    EXPECT_EQ(connections(lab::kTwinB), videoBefore);  // nothing was sent to either
+    EXPECT_EQ(connections(lab::kOutside), openBefore);
 }
 
 }  // namespace

@@ -7,11 +7,11 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "cli/commands.h"
+#include "cli/entry_points.h"
 #include "common/net_text.h"
 #include "lab/require.h"
+#include "lab/simulated_plant.h"
 #include "platform/netns.h"
-#include "sim/simulator.h"
 
 namespace ksw::cli {
 namespace {
@@ -23,40 +23,27 @@ protected:
         lab::Plan plan = lab::Plan::twoLans();
         plan.addDevice(0, lab::addr("192.0.2.20"), *parseMac("02:00:00:00:01:20"));
         plan.addDevice(1, lab::addr("198.51.100.30"), *parseMac("02:00:00:00:02:30"));
-        lab_ = std::make_unique<lab::Lab>(plan);
-        KSW_ASSERT_LAB_OK(*lab_);
-        addDevice(0, 0x3508, 0, "press");
-        addDevice(1, 0x0726, 1, "core");
-        ASSERT_TRUE(simulator_.start());
-    }
-
-    void addDevice(size_t index, uint16_t modelId, uint8_t flags, const char* name) {
-        SimDeviceConfig config;
-        config.modelId = modelId;
-        config.serialNo = 42;
-        config.mac = lab_->device(index).mac;
-        config.ip = lab_->device(index).addr;
-        config.netmask = *parseIp("255.255.255.0");
-        config.gateway = *parseIp("192.0.2.254");
-        config.firmwareVersion = 0x02010400;
-        config.flags = flags;
-        config.name = name;
-        config.webPort = 8080;
-        config.netns = lab_->device(index).netns;
-        std::string error;
-        ASSERT_TRUE(simulator_.addDevice(config, &error)) << error;
+        plant_ = std::make_unique<lab::SimulatedPlant>(plan, [](size_t i, SimDeviceConfig& config) {
+            config.modelId = i == 0 ? 0x3508 : 0x0726;
+            config.serialNo = 42;
+            config.gateway = *parseIp("192.0.2.254");
+            config.firmwareVersion = 0x02010400;
+            config.flags = i == 0 ? 0 : kFlagPasswordProtected;
+            config.name = i == 0 ? "press" : "core";
+            config.webPort = 8080;
+        });
+        KSW_ASSERT_LAB_OK(*plant_);
     }
 
     int run(std::vector<std::string> args, std::string& out) {
         std::ostringstream o, e;
-        ScopedNetns inside(lab_->workstation());
+        ScopedNetns inside(plant_->workstation());
         int status = runKswcfg(args, o, e);
         out = o.str();
         return status;
     }
 
-    std::unique_ptr<lab::Lab> lab_;
-    Simulator simulator_;
+    std::unique_ptr<lab::SimulatedPlant> plant_;
 };
 
 TEST_F(SearchCommandLab, JsonListsEveryDeviceWithItsDetails) {

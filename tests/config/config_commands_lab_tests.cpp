@@ -15,9 +15,10 @@
 #include "common/net_text.h"
 #include "config/generations.h"
 #include "lab/require.h"
+#include "lab/simulated_plant.h"
 #include "platform/netns.h"
 #include "platform/notifier.h"
-#include "sim/simulator.h"
+#include "support/scratch_dir.h"
 
 namespace ksw::cli {
 namespace {
@@ -38,45 +39,31 @@ protected:
         plan.addDevice(0, lab::addr("192.0.2.30"), *parseMac(kKsw));
         plan.addDevice(1, lab::addr("198.51.100.40"), *parseMac(kKsw726));
         plan.addDevice(0, lab::addr("192.0.2.50"), *parseMac(kQlb));
-        lab_ = std::make_unique<lab::Lab>(plan);
-        KSW_ASSERT_LAB_OK(*lab_);
-        addDevice(0, 0x6008, firmwareWord(1, 4, 1), 0);
-        addDevice(1, 0x3508, firmwareWord(2, 1, 0), 1);
-        addDevice(2, 0x0726, firmwareWord(1, 0, 0), 0, {0, 2, 6});  // modules 1, 3 and G-1
-        addDevice(3, 0x2528, firmwareWord(1, 2, 0), 0);
-        ASSERT_TRUE(simulator_.start());
-        dir_ = fs::path(::testing::TempDir()) / ("kswcfg-cmdlab-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        if (!dir_.empty()) fs::remove_all(dir_);
-    }
-
-    void addDevice(size_t index, uint16_t modelId, uint32_t firmware, int protocol, std::vector<size_t> modules = {}) {
-        SimDeviceConfig config;
-        config.modelId = modelId;
-        config.serialNo = 77;
-        config.mac = lab_->device(index).mac;
-        config.ip = lab_->device(index).addr;
-        config.netmask = *parseIp("255.255.255.0");
-        config.gateway = *parseIp("192.0.2.254");
-        config.firmwareVersion = firmware;
-        config.protocol = protocol;
-        config.name = "cabinet-" + std::to_string(index);
-        config.adminPassword = "secret";
-        config.flags = 1;
-        config.netns = lab_->device(index).netns;
-        for (size_t slot : modules) config.modules[slot] = {true, "KSW-M4TX", "4 x 10/100BASE-TX"};
-        if (index == 2) config.gateway = *parseIp("198.51.100.254");
-        std::string error;
-        ASSERT_TRUE(simulator_.addDevice(config, &error)) << error;
+        // An LX6008, an extended KSW-508, a KSW-726 with modules 1, 3 and G-1 outside the first
+        // LAN, and a short-answer QLB.
+        plant_ = std::make_unique<lab::SimulatedPlant>(plan, [](size_t i, SimDeviceConfig& config) {
+            static const uint16_t models[] = {0x6008, 0x3508, 0x0726, 0x2528};
+            static const uint32_t firmware[] = {firmwareWord(1, 4, 1), firmwareWord(2, 1, 0), firmwareWord(1, 0, 0),
+                                                firmwareWord(1, 2, 0)};
+            config.modelId = models[i];
+            config.firmwareVersion = firmware[i];
+            config.protocol = i == 1 ? 1 : 0;
+            config.serialNo = 77;
+            config.gateway = *parseIp(i == 2 ? "198.51.100.254" : "192.0.2.254");
+            config.name = "cabinet-" + std::to_string(i);
+            config.adminPassword = "secret";
+            config.flags = kFlagPasswordProtected;
+            if (i == 2)
+                for (size_t slot : {0, 2, 6}) config.modules[slot] = {true, "KSW-M4TX", "4 x 10/100BASE-TX"};
+        });
+        KSW_ASSERT_LAB_OK(*plant_);
     }
 
     int run(int (*command)(const CliOptions&, std::ostream&, std::ostream&), CliOptions options) {
         options.password = "secret";
         options.quietMs = 1200;
         std::ostringstream o, e;
-        ScopedNetns inside(lab_->workstation());
+        ScopedNetns inside(plant_->workstation());
         const int status = command(options, o, e);
         out_ = o.str();
         err_ = e.str();
@@ -95,9 +82,8 @@ protected:
 
     RecordingNotifier messages_;
     ScopedNotifier scope_{messages_};
-    std::unique_ptr<lab::Lab> lab_;
-    Simulator simulator_;
-    fs::path dir_;
+    std::unique_ptr<lab::SimulatedPlant> plant_;
+    test::ScratchDir dir_;
     std::string out_, err_;
 };
 
@@ -122,12 +108,12 @@ TEST_F(ConfigCommandsLab, ExportThenImportWithAndWithoutYes) {
     EXPECT_EQ(run(runImportCommand, select("import", {file}, kLx)), 1);
     EXPECT_NE(out_.find(std::string(kLx) + "  192.0.2.20  Import Canceled"), std::string::npos) << out_;
     EXPECT_NE(err_.find("Gateway: 192.0.2.254 -> 192.0.2.253"), std::string::npos) << err_;
-    EXPECT_EQ(simulator_.device(0).name, "cabinet-0");
+    EXPECT_EQ(plant_->simulator().device(0).name, "cabinet-0");
 
     ASSERT_EQ(run(runImportCommand, select("import", {file, "--yes"}, kLx)), 0) << err_;
     EXPECT_NE(out_.find("Import Success"), std::string::npos) << out_;
-    EXPECT_EQ(simulator_.device(0).name, "cabinet-renamed");
-    EXPECT_EQ(formatIp(simulator_.device(0).gateway), "192.0.2.253");
+    EXPECT_EQ(plant_->simulator().device(0).name, "cabinet-renamed");
+    EXPECT_EQ(formatIp(plant_->simulator().device(0).gateway), "192.0.2.253");
 
     // Every device: the LX6008 file does not fit the KSW-508.
     EXPECT_EQ(run(runImportCommand, select("import", {file, "--yes"}, nullptr)), 1);
@@ -157,7 +143,7 @@ TEST_F(ConfigCommandsLab, Ksw726ExportAndQlbVlanWarning) {
     EXPECT_EQ(messages_.messages().front().text,
               std::string("The configuration file holds no VLAN settings: importing it removes every VLAN of "
                           "QLB-6Tx-2SSC (") + kQlb + ").");
-    EXPECT_EQ(simulator_.device(3).name, "spare");
+    EXPECT_EQ(plant_->simulator().device(3).name, "spare");
 }
 
 // A local file that cannot be written is said as such (not as the device's refusal), and the

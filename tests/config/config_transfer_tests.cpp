@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "cfgfile_test_support.h"
+#include "support/test_records.h"
 #include "config/block_layout.h"
 #include "config/transfer/config_transfer.h"
 #include "platform/notifier.h"
@@ -130,6 +131,38 @@ TEST_F(ConfigTransfer, ASwitchNoGenerationServesHasNoFileSupport) {
     EXPECT_EQ(messages_.messages()[0].text, noFileSupportText(recordOf(d)));
     EXPECT_EQ(plant.sim.counters(0).connections, 0u);
     EXPECT_FALSE(fs::exists(dir_ / "none.ini"));
+}
+
+// The Export Configuration command as both front ends run it: the path pinned around the one
+// conversation, and the operator's text for each outcome.
+TEST_F(ConfigTransfer, ExportCommandPinsAroundTheConversationAndSaysHowItWent) {
+    SimDeviceConfig lx = simSwitch("127.86.5.2", 0x6008, firmwareWord(1, 2, 0));
+    SimPlant plant({lx});
+    RecordingPathPinner pinner;
+    const DeviceContext context{quickTimeouts(), pinner, prompter()};
+    const std::vector<std::string> pinned = {"add-arp 127.86.5.2 02:4B:53:00:10:01 via 0.0.0.0",
+                                             "add-route 127.86.5.2 via 0.0.0.0", "remove-arp 127.86.5.2",
+                                             "remove-route 127.86.5.2"};
+
+    const ExportOutcome ok = runExport(recordOf(lx), dir_ / "ok.ini", context);
+    EXPECT_TRUE(ok.ok());
+    EXPECT_EQ(ok.text, "Export configuration to file OK.");
+    EXPECT_EQ(pinner.lines(), pinned);
+
+    pinner.clear();
+    DeviceRecord wrongPassword = recordOf(lx);
+    setFieldText(wrongPassword.password, "wrong");
+    const ExportOutcome refused = runExport(wrongPassword, dir_ / "no.ini", context);
+    EXPECT_EQ(refused.text, kNotAccessibleText);
+    EXPECT_EQ(pinner.lines(), pinned);
+    EXPECT_FALSE(fs::exists(dir_ / "no.ini"));
+
+    pinner.clear();
+    DeviceRecord video = test::makeRecord(0x1280, "127.86.5.3", 0x53);
+    setFieldText(video.modelName, "Vexon-2100");
+    EXPECT_EQ(runExport(video, dir_ / "video.ini", context).text,
+              "Vexon-2100: exporting from video servers is not supported yet.");
+    EXPECT_TRUE(pinner.lines().empty());  // refused before anything is sent
 }
 
 TEST_F(ConfigTransfer, ExportThenImportSendsTheSameBlockBack) {

@@ -184,29 +184,30 @@ TEST_F(Driver, ResultsBecomeTheProgressTexts) {
     EXPECT_EQ(video.entries()[0].progressText(), "Import Canceled");
 }
 
-// The real channel, without pinning: loopback needs none.
-struct LoopbackOperations : ChannelImportOperations {
-    LoopbackOperations() : ChannelImportOperations(quickTimeouts()) {}
-    void pinPath(const DeviceRecord&) override {}
-    void unpinPath(const DeviceRecord&) override {}
-};
-
 TEST_F(Driver, ImportsIntoSimulatedSwitches) {
     SimDeviceConfig lx = simSwitch("127.86.20.2", 0x6008, firmwareWord(1, 2, 0));
     SimDeviceConfig extended = simSwitch("127.86.20.3", 0x3508, firmwareWord(1, 2, 0), 1);
     extended.importAnswer = ImportAnswer::Invalid;
     extended.importFunction = "port trunking";
     SimPlant plant({lx, extended});
-    // Network keys equal to the LX6008's own: no Modify IP dialog.
+    // Network keys equal to those the search learnt of the LX6008: no Modify IP dialog. (Its
+    // short information answer carries no DNS server, so the file names none.)
     const auto path = file(kHeader + "# Model Name\r\nModelName\tLX6008\r\nIPAddress\t127.86.20.2\r\n"
-                                     "Netmask\t\t255.0.0.0\r\nGateway\t\t127.0.0.1\r\nDNSIP\t10.0.0.53\r\n"
+                                     "Netmask\t\t255.0.0.0\r\nGateway\t\t127.0.0.1\r\n"
                                      "ServerName\tfrom file\r\n");
-    LoopbackOperations ops;
+    // The real channel; the pins are recorded (loopback needs none).
+    RecordingPathPinner pinner;
+    ChannelImportOperations ops(DeviceContext{quickTimeouts(), pinner, prompter()});
     ImportDriver driver(path, {recordOf(lx), recordOf(extended)}, prompts_, ops);
     driver.runToEnd();
     EXPECT_TRUE(prompts_.networkQuestions.empty());
     EXPECT_EQ(texts(driver), (std::vector<std::string>{"Import Success", "Model type mismatch"}));
     EXPECT_EQ(plant.sim.device(0).name, "from file");
+    EXPECT_EQ(plant.sim.device(0).dns1, addr("10.0.0.53"));  // the switch keeps its own DNS server
+    // Only the switch that is imported into gets a path, removed after its import.
+    EXPECT_EQ(pinner.lines(), (std::vector<std::string>{"add-arp 127.86.20.2 02:4B:53:00:10:01 via 0.0.0.0",
+                                                        "add-route 127.86.20.2 via 0.0.0.0", "remove-arp 127.86.20.2",
+                                                        "remove-route 127.86.20.2"}));
 
     const auto extPath = file(kHeader + "ModelName\tKSW-508\r\n");
     ImportDriver ext(extPath, {recordOf(extended)}, prompts_, ops);

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "cfgfile_test_support.h"
-#include "cli/commands.h"
+#include "cli/entry_points.h"
 
 namespace ksw {
 namespace {

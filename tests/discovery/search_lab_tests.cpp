@@ -53,7 +53,7 @@ protected:
         DeviceTable table;
         ScopedNetns inside(lab_->workstation());
         EXPECT_TRUE(inside.ok());
-        SearchSession session(table, options);
+        SearchSession session(table, options, kernelPathPinner());
         session.runToEnd();
         if (rows) *rows = session.rows();
         return table;
@@ -212,7 +212,7 @@ TEST_F(SearchLab, StopEndsPromptly) {
     build(lab::Plan::standard());
     DeviceTable table;
     ScopedNetns inside(lab_->workstation());
-    SearchSession session(table, {});
+    SearchSession session(table, {}, kernelPathPinner());
     session.start();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     auto start = std::chrono::steady_clock::now();

@@ -81,7 +81,7 @@ TEST_F(UpgradeDialogTest, FirmwareMenuCommandsChooseTheImageAndUploadWithTheirCo
     table.append(recordOf(sw));
     table.append(recordOf(plant.sim.device(1)));
     ListServices services;
-    services.pinPaths = false;
+    services.pinner = std::make_shared<NoPathPinner>();
     services.timeouts = quickTimeouts(500);
     MainFrame frame(table, services);
     frame.show();

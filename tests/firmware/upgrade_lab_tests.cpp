@@ -9,7 +9,7 @@
 #include <memory>
 #include <sstream>
 
-#include "cli/commands.h"
+#include "cli/entry_points.h"
 #include "firmware/upgrade_session.h"
 #include "firmware_test_support.h"
 #include "lab/command.h"

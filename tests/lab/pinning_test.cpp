@@ -9,6 +9,7 @@
 #include "lab/udp.h"
 #include "platform/netns.h"
 #include "platform/notifier.h"
+#include "platform/path_pinner.h"
 
 #include <linux/capability.h>
 #include <sys/syscall.h>
@@ -77,7 +78,7 @@ TEST_F(PinningTest, OutsideDeviceIsReachableExactlyWhileItsPathIsPinned) {
     ScopedNetns ws(lab_->workstation());
     EXPECT_FALSE(roundTrip(kOutside));
     {
-        PinnedPath path(lanAddr(0), d.mac.data(), d.addr);
+        ScopedPin path(kernelPathPinner(), lanAddr(0), d.mac.data(), d.addr);
         auto entries = arp(d.addr);
         ASSERT_EQ(entries.size(), 1u);
         EXPECT_TRUE(entries[0].permanent());

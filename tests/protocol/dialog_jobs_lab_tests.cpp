@@ -15,6 +15,8 @@
 #include "platform/settings.h"
 #include "protocol/batch_runner.h"
 #include "protocol/password_jobs.h"
+#include "support/scratch_dir.h"
+#include "protocol/frames.h"
 
 namespace ksw {
 namespace {
@@ -71,20 +73,20 @@ TEST_F(DialogJobsLab, PasswordChangeAndUnlockUpdateTheRecord) {
 
     // A wrong unlock password leaves the record locked.
     DeviceRecord record = plant_->recordOf(lab::kOnLan0);
-    auto wrong = PasswordJob::unlock(record, "guess");
+    auto wrong = PasswordJob::unlock(record, "guess", kernelDeviceContext());
     runToEnd(*wrong);
     EXPECT_EQ(wrong->progressText(), "Fail..");
     EXPECT_EQ(wrong->buttonText(), "Close");
     EXPECT_EQ(statusText(record), "Locked");
 
-    auto unlock = PasswordJob::unlock(record, "  secret\t");
+    auto unlock = PasswordJob::unlock(record, "  secret\t", kernelDeviceContext());
     runToEnd(*unlock);
     EXPECT_EQ(unlock->progressText(), "OK..");
     EXPECT_EQ(fieldText(record.password), "secret");
     EXPECT_EQ(statusText(record), "Unlocked");
 
     // A 20-character new password is sent as its first 16 characters.
-    auto change = PasswordJob::changePassword(record, " secret ", "0123456789abcdefWXYZ");
+    auto change = PasswordJob::changePassword(record, " secret ", "0123456789abcdefWXYZ", kernelDeviceContext());
     runToEnd(*change);
     EXPECT_EQ(change->progressText(), "OK..");
     EXPECT_EQ(fieldText(record.password), "0123456789abcdef");
@@ -92,7 +94,7 @@ TEST_F(DialogJobsLab, PasswordChangeAndUnlockUpdateTheRecord) {
     EXPECT_EQ(statusText(record), "Unlocked");
 
     // Changed to an empty password, the device shows no lock state any more.
-    auto clear = PasswordJob::changePassword(record, "0123456789abcdef", "");
+    auto clear = PasswordJob::changePassword(record, "0123456789abcdef", "", kernelDeviceContext());
     runToEnd(*clear);
     EXPECT_EQ(clear->progressText(), "OK..");
     EXPECT_EQ(record.flags & kFlagPasswordProtected, 0);
@@ -105,7 +107,7 @@ TEST_F(DialogJobsLab, ClosingAProgressDialogWaitsForTheWorker) {
         config.faults.delayMs = 400;
     });
     DeviceRecord record = plant_->recordOf(lab::kOnLan1);
-    auto job = PasswordJob::unlock(record, "admin");
+    auto job = PasswordJob::unlock(record, "admin", kernelDeviceContext());
     job->start();
     EXPECT_EQ(job->progressText(), "Wait..");
     EXPECT_EQ(job->buttonText(), "OK");
@@ -116,7 +118,7 @@ TEST_F(DialogJobsLab, ClosingAProgressDialogWaitsForTheWorker) {
 
 TEST_F(DialogJobsLab, JobsForOneAddressRunOneAfterTheOther) {
     build(lab::Plan::standard(), [](size_t, SimDeviceConfig& config) { config.faults.delayMs = 150; });
-    auto runner = BatchRunner::plainCommand(kPlainSetDefault);
+    auto runner = BatchRunner::plainCommand(CMD_SET_DEFAULT, kernelDeviceContext());
     runner->addJob(plant_->recordOf(lab::kTwinA));
     runner->addJob(plant_->recordOf(lab::kTwinB));
     runner->addJob(plant_->recordOf(lab::kOnLan0));
@@ -142,7 +144,7 @@ TEST_F(DialogJobsLab, RefusingDeviceFailsWhileOthersStillWait) {
         if (i == lab::kOnLan0) config.faults.command = CommandFault::Refuse;
         if (i == lab::kOnLan1) config.faults.delayMs = 1500;
     });
-    auto runner = BatchRunner::plainCommand(kPlainClearNova30);
+    auto runner = BatchRunner::plainCommand(CMD_CLEAR_NOVA30, kernelDeviceContext());
     runner->addJob(plant_->recordOf(lab::kOnLan0));
     runner->addJob(plant_->recordOf(lab::kOnLan1));
     const auto start = Clock::now();
@@ -160,7 +162,7 @@ TEST_F(DialogJobsLab, StopReturnsPromptlyAndLeavesNothingRunning) {
     build(lab::Plan::standard(), [](size_t, SimDeviceConfig& config) { config.faults.delayMs = 1500; });
     const size_t fdsBefore = countEntries("/proc/self/fd");
     const size_t threadsBefore = countEntries("/proc/self/task");
-    auto runner = BatchRunner::setFlag(256, 40);
+    auto runner = BatchRunner::setFlag(256, 40, kernelDeviceContext());
     for (size_t device : {lab::kOnLan0, lab::kOnLan1, lab::kOutside}) runner->addJob(plant_->recordOf(device));
     runner->tick();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -186,7 +188,7 @@ TEST_F(DialogJobsLab, SetEotFlagSendsItsTwoValues) {
         form.eot = eot;
         form.hours = 40;
         ASSERT_EQ(form.accept(), std::nullopt);
-        auto runner = BatchRunner::setFlag(form.firstValue(), form.secondValue());
+        auto runner = BatchRunner::setFlag(form.firstValue(), form.secondValue(), kernelDeviceContext());
         runner->addJob(plant_->recordOf(lab::kOnLan0));
         runToEnd(*runner);
         EXPECT_EQ(runner->progressText(0), "Done");
@@ -206,8 +208,8 @@ TEST(EotFlagForm, HoursRangeAndSettings) {
         form.hours = hours;
         EXPECT_EQ(form.accept(), std::nullopt) << hours;
     }
-    const auto path = std::filesystem::temp_directory_path() / ("kswcfg-eot-" + std::to_string(::getpid()) + ".ini");
-    std::filesystem::remove(path);
+    test::ScratchDir dir;
+    const auto path = dir / "kswcfg.ini";
     IniFile settings(path);
     EXPECT_EQ(EotFlagForm::hoursFromSettings(settings), 40);  // missing: written and used
     IniFile reread(path);

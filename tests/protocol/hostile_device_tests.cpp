@@ -11,6 +11,7 @@
 
 #include "protocol/operations.h"
 #include "protocol_test_support.h"
+#include "support/scratch_dir.h"
 
 namespace ksw {
 namespace {
@@ -39,8 +40,7 @@ struct Case {
 };
 
 TEST(HostileDevice, EveryOperationFailsInTimeWithoutHarm) {
-    const fs::path dir = fs::path(::testing::TempDir()) / ("kswcfg-hostile-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    test::ScratchDir dir;
     const fs::path importFile = dir / "in.ini";
     std::ofstream(importFile) << std::string(2500, 'k');
     const ChannelTimeouts t = quickTimeouts(kWaitMs);
@@ -133,9 +133,8 @@ TEST(HostileDevice, EveryOperationFailsInTimeWithoutHarm) {
     }
     EXPECT_EQ(openDescriptors(), before);
     std::vector<fs::path> left;
-    for (const auto& entry : fs::directory_iterator(dir)) left.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(dir.path())) left.push_back(entry.path().filename());
     EXPECT_EQ(left, std::vector<fs::path>{"in.ini"}) << "an export left a file behind";
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "lab/require.h"
 #include "platform/netns.h"
 #include "protocol/operations.h"
-#include "sim/simulator.h"
+#include "lab/simulated_plant.h"
 
 namespace ksw {
 namespace {
@@ -24,37 +24,18 @@ protected:
         lab::Plan plan = lab::Plan::twoLans();
         plan.addDevice(0, addr("203.0.113.7"), *parseMac("02:4B:53:00:20:07"));  // outside LAN 0's subnet
         plan.addDevice(0, addr("192.0.2.10"), *parseMac("02:4B:53:00:20:10"));
-        lab_ = std::make_unique<lab::Lab>(plan);
-        KSW_ASSERT_LAB_OK(*lab_);
-        for (const lab::LabDevice& device : lab_->devices()) {
-            SimDeviceConfig d;
-            d.modelId = 0x3508;
+        plant_ = std::make_unique<lab::SimulatedPlant>(plan, [](size_t, SimDeviceConfig& d) {
             d.serialNo = 0x0203;
-            d.mac = device.mac;
-            d.ip = device.addr;
-            d.netmask = addr("255.255.255.0");
             d.firmwareVersion = 0x01020000;
             d.adminPassword = "secret";
             d.flags = kFlagPasswordProtected;
-            d.netns = device.netns;
-            std::string error;
-            ASSERT_TRUE(sim_.addDevice(d, &error)) << error;
-        }
-        ASSERT_TRUE(sim_.start());
+        });
+        KSW_ASSERT_LAB_OK(*plant_);
+        lab_ = &plant_->lab();
     }
 
     // The record a search from the workstation would have made; not yet unlocked.
-    DeviceRecord recordOf(size_t index) const {
-        const lab::LabDevice& device = lab_->device(index);
-        DeviceRecord r;
-        r.modelId = 0x3508;
-        r.serialNo = 0x0203;
-        r.interfaceAddr = lab_->workstationAddr(0);
-        std::copy(device.mac.begin(), device.mac.end(), r.mac);
-        r.ipAddr = device.addr;
-        r.flags = kFlagPasswordProtected;
-        return r;
-    }
+    DeviceRecord recordOf(size_t index) const { return plant_->recordOf(index); }
 
     void expectNoPathLeft(uint32_t device) {
         for (const auto& row : lab::neighboursOf(lab::kernelNeighbours(lab_->workstation()), device))
@@ -62,8 +43,8 @@ protected:
         EXPECT_TRUE(lab::routesTo(lab::kernelRoutes(lab_->workstation()), device).empty());
     }
 
-    std::unique_ptr<lab::Lab> lab_;
-    Simulator sim_;
+    std::unique_ptr<lab::SimulatedPlant> plant_;
+    lab::Lab* lab_ = nullptr;
 };
 
 TEST_F(PasswordLab, ChangeToAnEmptyPasswordClearsTheLockFlag) {
@@ -76,16 +57,16 @@ TEST_F(PasswordLab, ChangeToAnEmptyPasswordClearsTheLockFlag) {
         quick.connectMs = 300;
         CommandChannel unpinned(quick);
         ASSERT_EQ(OpenConnection(unpinned, record.ipAddr), -1) << "reachable without the host route";
-        EXPECT_EQ(ChangePassword(record, "wrong", "other"), -1);
+        EXPECT_EQ(ChangePassword(record, "wrong", "other", kernelDeviceContext()), -1);
         EXPECT_EQ(fieldText(record.password), "secret");
-        EXPECT_EQ(ChangePassword(record, "secret", ""), 0);
+        EXPECT_EQ(ChangePassword(record, "secret", "", kernelDeviceContext()), 0);
     }
     EXPECT_EQ(fieldText(record.password), "");
     EXPECT_EQ(record.flags & kFlagPasswordProtected, 0);
-    SimDeviceConfig device = sim_.device(0);
+    SimDeviceConfig device = plant_->simulator().device(0);
     EXPECT_EQ(device.adminPassword, "");
     EXPECT_EQ(device.flags & kFlagPasswordProtected, 0);
-    EXPECT_EQ(sim_.switchState(0).saves, 1u);
+    EXPECT_EQ(plant_->simulator().switchState(0).saves, 1u);
     expectNoPathLeft(record.ipAddr);
 }
 
@@ -95,9 +76,9 @@ TEST_F(PasswordLab, UnlockWithAWrongPasswordLeavesTheRecordLocked) {
         {
             ScopedNetns inside(lab_->workstation());
             ASSERT_TRUE(inside.ok());
-            EXPECT_EQ(UnlockDevice(record, "guess"), -1);
+            EXPECT_EQ(UnlockDevice(record, "guess", kernelDeviceContext()), -1);
             EXPECT_EQ(fieldText(record.password), "");
-            EXPECT_EQ(UnlockDevice(record, "secret"), 0);
+            EXPECT_EQ(UnlockDevice(record, "secret", kernelDeviceContext()), 0);
         }
         EXPECT_EQ(fieldText(record.password), "secret");
         expectNoPathLeft(record.ipAddr);

@@ -1,7 +1,7 @@
 #pragma once
-// Helpers of the command-channel tests: shortened time-outs, a scripted switch that answers
-// with exactly the bytes (and TCP segments) a test gives it, simulated switches on loopback,
-// and a count of open descriptors. Each test uses its own 127.79.x.y addresses, so that test
+// Helpers of the command-channel tests: a scripted switch that answers with exactly the bytes
+// (and TCP segments) a test gives it, and a count of open descriptors; the simulated switches
+// and short time-outs come from the shared test support. Each test uses its own 127.79.x.y addresses, so that test
 // cases run in parallel never share a port.
 
 #include <dirent.h>
@@ -23,6 +23,7 @@
 #include "protocol/channel.h"
 #include "sim/simulator.h"
 #include "sim/sim_plant.h"
+#include "support/sim_devices.h"
 
 namespace ksw::prototest {
 
@@ -30,16 +31,9 @@ using B = std::vector<uint8_t>;
 
 inline uint32_t ip(const char* text) { return *parseIp(text); }
 
-// Every wait short, so that a test of a silent or hostile device takes a fraction of a second.
-inline ChannelTimeouts quickTimeouts(int ms = 300) {
-    ChannelTimeouts t;
-    t.connectMs = t.loginMs = t.readWaitMs = t.putBlockMs = t.saveMs = t.passwordMs = ms;
-    t.moduleWordsMs = t.importStartMs = t.importFinalMs = t.setNetworkMs = t.serviceMs = ms;
-    t.firmwareStartMs = t.firmwareFinalMs = t.uploadStallMs = ms;
-    t.networkResetPauseMs = ms;
-    t.answerTotalMs = 3 * ms;
-    return t;
-}
+using test::quickTimeouts;
+using test::recordOf;
+using test::simSwitch;
 
 inline size_t openDescriptors() {
     size_t n = 0;
@@ -109,33 +103,5 @@ private:
     std::vector<B> received_;
     std::thread thread_;
 };
-
-// A simulated switch bound to its own loopback address.
-inline SimDeviceConfig simSwitch(const char* bind, uint16_t modelId = 0x3508, uint32_t firmware = 0x01020000,
-                                 int protocol = 0) {
-    SimDeviceConfig d;
-    d.modelId = modelId;
-    d.serialNo = 0x1234;
-    d.mac = *parseMac("02:4B:53:00:10:01");
-    d.bind = ip(bind);
-    d.ip = ip(bind);
-    d.netmask = ip("255.0.0.0");
-    d.gateway = ip("127.0.0.1");
-    d.dns1 = ip("10.0.0.53");
-    d.dns2 = ip("10.0.0.54");
-    d.firmwareVersion = firmware;
-    d.protocol = protocol;
-    d.adminPassword = "secret";
-    d.flags = 0x01;
-    return d;
-}
-
-// The record the program holds for that switch, unlocked with its password.
-inline DeviceRecord recordOf(const SimDeviceConfig& d) {
-    DeviceRecord r = discoveredRecord(d, 0);
-    r.ipAddr = d.bind;
-    setFieldText(r.password, d.adminPassword);
-    return r;
-}
 
 }  // namespace ksw::prototest

@@ -13,11 +13,11 @@
 #include "platform/notifier.h"
 #include "platform/safe_file.h"
 #include "protocol/operations.h"
+#include "protocol/frames.h"
 
 namespace ksw {
 namespace {
 
-constexpr std::string_view kUser = "admin";
 constexpr const char* kImportFailText = "Import Process Fail.";
 
 // The generations that serve an old-kind switch with a file format; empty when none does.
@@ -30,7 +30,7 @@ std::vector<const ConfigGeneration*> fileGenerations(const DeviceRecord& device)
 
 int openAndLogin(CommandChannel& channel, const DeviceRecord& device) {
     if (OpenConnection(channel, device.ipAddr) != 0) return -1;
-    return Login(channel, kUser, fieldText(device.password));
+    return Login(channel, kAdminUser, fieldText(device.password));
 }
 
 void notifyPlain(const std::string& text) { notifier().notify({MessageIcon::None, {}, text}); }
@@ -55,13 +55,32 @@ int exportRow(CommandChannel& channel, const ConfigGeneration& row, DeviceRecord
 int importExtended(CommandChannel& channel, const DeviceRecord& copy, const std::filesystem::path& path) {
     std::string function;
     const int result = importFileFrom(channel, path, networkSettingsOf(copy), &function);
-    if (result == -2)
+    if (result == kResultInvalidSettings)
         notifyPlain(formatString("The %s function of the Configuration File has invaild settings !", function.c_str()));
-    else if (result == -4)
+    else if (result == kResultTimedOut)
         notifyPlain("Import Process Timeout.");
     else if (result != 0)
         notifyPlain(kImportFailText);
     return result;
+}
+
+// The DNS servers and the address mode that neither the file nor the operator changed keep the
+// values of the block (the switch's own, or the file's where it names them): a search learns
+// them only from a long information answer, so the record of most switches holds zeros there,
+// and sending those would clear the switch's DNS servers and switch off its DHCP.
+void keepUnchangedNetworkItems(const ConfigGeneration& row, const DeviceRecord& entry, DeviceRecord& copy,
+                               std::span<const uint8_t> block) {
+    const bool lx6008 = isLx6008(entry.modelId);
+    if (copy.dns1 == entry.dns1) row.getItem(item::Dns1, block, copy.dns1);
+    if (!lx6008 && copy.dns2 == entry.dns2) row.getItem(item::Dns2, block, copy.dns2);
+    if (copy.ipConfigMode == entry.ipConfigMode) {
+        uint32_t mode = 0;
+        if (lx6008) {
+            if (row.getItem(item::Lx6008Dhcp, block, mode)) copy.ipConfigMode = mode & 1;
+        } else if (row.getItem(item::AutoIpMode, block, mode) && mode <= 2) {
+            copy.ipConfigMode = mode;  // 0 off, 1 DHCP, 2 BOOTP: the mode bits
+        }
+    }
 }
 
 int importRow(CommandChannel& channel, const ConfigGeneration& row, const DeviceRecord& entry, DeviceRecord& copy,
@@ -76,6 +95,7 @@ int importRow(CommandChannel& channel, const ConfigGeneration& row, const Device
         if (auto message = importErrorMessage(errors)) notifyError(*message);
         return -1;
     }
+    keepUnchangedNetworkItems(row, entry, copy, block);
     if (ApplySettingsBlock(channel, copy, block, fieldText(entry.password)) != 0) {
         notifyPlain(kImportFailText);
         return -1;
@@ -112,6 +132,26 @@ int exportConfiguration(DeviceRecord device, const std::filesystem::path& path, 
 
 std::string fileErrorText(const std::filesystem::path& path, int error) {
     return formatString("Can not write the configuration file %s: %s", path.c_str(), inputProblemText(error).c_str());
+}
+
+ExportOutcome runExport(const DeviceRecord& device, const std::filesystem::path& path, const DeviceContext& context) {
+    if (isVideoServerByType(device.modelId))
+        return {-1, fieldText(device.modelName) + ": exporting from video servers is not supported yet."};
+    ExportOutcome outcome;
+    int fileError = 0;
+    {
+        ScopedPin pin(context.pinner, device.interfaceAddr, device.mac, device.ipAddr);
+        outcome.result = exportConfiguration(device, path, context.timeouts, nullptr, &fileError);
+    }
+    if (outcome.result == 0)
+        outcome.text = kExportOkText;
+    else if (outcome.result == kNoFileSupport)
+        outcome.text = noFileSupportText(device);
+    else if (outcome.result == kFileError)
+        outcome.text = fileErrorText(path, fileError);
+    else
+        outcome.text = kNotAccessibleText;
+    return outcome;
 }
 
 int importConfiguration(const DeviceRecord& entry, DeviceRecord& copy, const std::filesystem::path& path,

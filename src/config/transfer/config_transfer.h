@@ -7,13 +7,13 @@
 #include <string>
 
 #include "discovery/device_record.h"
-#include "protocol/operations.h"
 #include "protocol/channel.h"
+#include "protocol/device_context.h"
+#include "protocol/operations.h"
+#include "protocol/result_codes.h"
 
 namespace ksw {
 
-// Results besides 0 (success), -1 (failure) and -4 (import time-out).
-constexpr int kNoFileSupport = -3;  // an old-kind switch that no generation with a file format serves
 
 // Messages of the Export Configuration command.
 inline constexpr const char* kExportOkText = "Export configuration to file OK.";
@@ -41,6 +41,18 @@ struct ImportFile {
     std::string message;  // what the operator is told otherwise
 };
 ImportFile readImportFile(const std::filesystem::path& path);
+
+// The Export Configuration command of one device, as both front ends run it once the file is
+// chosen: a video server is refused before anything is sent; a switch is exported with its
+// path pinned around the conversation. text is what the operator is told: "Export
+// configuration to file OK.", the no-file-support text, the local file's problem, or the
+// not-accessible text.
+struct ExportOutcome {
+    int result = -1;  // exportConfiguration's, or -1 for a refused video server
+    std::string text;
+    bool ok() const { return result == 0; }
+};
+ExportOutcome runExport(const DeviceRecord& device, const std::filesystem::path& path, const DeviceContext& context);
 
 // Applies the file at path to the switch `entry` (logged in with entry's password). An
 // extended-protocol switch takes the file whole, with the network settings of `copy`; for the

@@ -5,7 +5,7 @@
 #include "config/import_preview.h"
 #include "config/transfer/config_transfer.h"
 #include "platform/notifier.h"
-#include "platform/pinning.h"
+#include "protocol/result_codes.h"
 
 namespace ksw {
 
@@ -22,18 +22,14 @@ std::string ImportEntry::progressText() const {
 }
 
 void ChannelImportOperations::pinPath(const DeviceRecord& device) {
-    AddArpEntry(device.interfaceAddr, device.mac, device.ipAddr);
-    AddHostRoute(device.interfaceAddr, device.ipAddr);
+    context_.pinner.pin(device.interfaceAddr, device.mac, device.ipAddr);
 }
 
-void ChannelImportOperations::unpinPath(const DeviceRecord& device) {
-    RemoveArpEntries(device.ipAddr);
-    RemoveHostRoutes(device.ipAddr);
-}
+void ChannelImportOperations::unpinPath(const DeviceRecord& device) { context_.pinner.unpin(device.ipAddr); }
 
 int ChannelImportOperations::importSwitch(const DeviceRecord& entry, DeviceRecord& copy,
                                           const std::filesystem::path& path) {
-    return importConfiguration(entry, copy, path, timeouts_);
+    return importConfiguration(entry, copy, path, context_.timeouts);
 }
 
 int ChannelImportOperations::importVideoServer(const DeviceRecord& device, const std::filesystem::path&) {
@@ -118,7 +114,7 @@ void ImportDriver::importSwitch(ImportEntry& entry) {
     } else {
         const int result = operations_.importSwitch(entry.device, preview.copy, entry.path);
         entry.state = result == 0 ? ImportState::Success : ImportState::Failed;
-        entry.timedOut = result == -4;
+        entry.timedOut = result == kResultTimedOut;
         if (result == 0) entry.applied = preview.copy;
     }
 }

@@ -16,6 +16,7 @@
 
 #include "discovery/device_record.h"
 #include "protocol/channel.h"
+#include "protocol/device_context.h"
 
 namespace ksw {
 
@@ -69,10 +70,10 @@ public:
     virtual int importVideoServer(const DeviceRecord& device, const std::filesystem::path& path) = 0;
 };
 
-// The real operations: rtnetlink pinning and the command channel.
+// The real operations: pinning through the context's pinner and the command channel.
 class ChannelImportOperations : public ImportOperations {
 public:
-    explicit ChannelImportOperations(const ChannelTimeouts& timeouts = {}) : timeouts_(timeouts) {}
+    explicit ChannelImportOperations(const DeviceContext& context) : context_(context) {}
     void pinPath(const DeviceRecord& device) override;
     void unpinPath(const DeviceRecord& device) override;
     int importSwitch(const DeviceRecord& entry, DeviceRecord& copy, const std::filesystem::path& path) override;
@@ -80,7 +81,7 @@ public:
     int importVideoServer(const DeviceRecord& device, const std::filesystem::path& path) override;
 
 private:
-    ChannelTimeouts timeouts_;
+    DeviceContext context_;
 };
 
 class ImportDriver {

@@ -9,7 +9,7 @@
 
 #include "common/net_text.h"
 #include "discovery/ui/dialog_units.h"
-#include "protocol/ui/netconf_dialog.h"
+#include "protocol/ui/modify_ip_dialog.h"
 #include "protocol/ui/progress_list.h"
 
 namespace ksw {
@@ -30,13 +30,13 @@ public:
 }  // namespace
 
 // The operator's side of a device's import: the Modify IP dialog in import mode.
-class CImportFile::Prompts : public ImportPrompts {
+class ImportFileDialog::Prompts : public ImportPrompts {
 public:
     explicit Prompts(QWidget* owner) : owner_(owner) {}
 
     bool confirmNetworkChanges(const DeviceRecord&, DeviceRecord& copy, uint64_t changeMask) override {
         CursorOverride normal(Qt::ArrowCursor);  // the run's wait cursor is not for the operator's turn
-        NetconfDialog dialog(copy, changeMask, owner_);
+        ModifyIpDialog dialog(copy, changeMask, owner_);
         dialog.setImportMode(true);
         return dialog.exec() == QDialog::Accepted;
     }
@@ -51,7 +51,7 @@ private:
     QWidget* owner_;
 };
 
-CImportFile::CImportFile(const std::filesystem::path& path, const std::vector<DeviceRecord>& devices,
+ImportFileDialog::ImportFileDialog(const std::filesystem::path& path, const std::vector<DeviceRecord>& devices,
                          ImportOperations& operations, QWidget* parent)
     : QDialog(parent), prompts_(std::make_unique<Prompts>(this)) {
     driver_ = std::make_unique<ImportDriver>(path, devices, *prompts_, operations);
@@ -66,7 +66,7 @@ CImportFile::CImportFile(const std::filesystem::path& path, const std::vector<De
                        QString::fromStdString(entry.progressText()));
     ok_ = new QPushButton("OK", this);
     ok_->setEnabled(false);
-    connect(ok_, &QPushButton::clicked, this, &CImportFile::accept);
+    connect(ok_, &QPushButton::clicked, this, &ImportFileDialog::accept);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(list_, 1);
     layout->addWidget(ok_, 0, Qt::AlignRight);
@@ -75,14 +75,14 @@ CImportFile::CImportFile(const std::filesystem::path& path, const std::vector<De
     // or a message box runs a nested event loop, which must not start the next step.
     stepTimer_ = new QTimer(this);
     stepTimer_->setSingleShot(true);
-    connect(stepTimer_, &QTimer::timeout, this, &CImportFile::step);
+    connect(stepTimer_, &QTimer::timeout, this, &ImportFileDialog::step);
     running_ = true;
     stepTimer_->start(kStartDelayMs);
 }
 
-CImportFile::~CImportFile() = default;
+ImportFileDialog::~ImportFileDialog() = default;
 
-void CImportFile::step() {
+void ImportFileDialog::step() {
     bool more = false;
     {
         CursorOverride wait(Qt::WaitCursor);
@@ -98,13 +98,13 @@ void CImportFile::step() {
     ok_->setEnabled(driver_->okEnabled());
 }
 
-void CImportFile::render() {
+void ImportFileDialog::render() {
     const std::vector<ImportEntry>& entries = driver_->entries();
     for (size_t i = 0; i < entries.size(); ++i)
         setProgress(list_, static_cast<int>(i), QString::fromStdString(entries[i].progressText()));
 }
 
-void CImportFile::reject() {
+void ImportFileDialog::reject() {
     if (running_) return;
     QDialog::reject();
 }

@@ -19,13 +19,13 @@ class QTreeWidget;
 
 namespace ksw {
 
-class CImportFile : public QDialog {
+class ImportFileDialog : public QDialog {
     Q_OBJECT
 public:
     // operations does the work on the devices; it must outlive the dialog.
-    CImportFile(const std::filesystem::path& path, const std::vector<DeviceRecord>& devices,
+    ImportFileDialog(const std::filesystem::path& path, const std::vector<DeviceRecord>& devices,
                 ImportOperations& operations, QWidget* parent = nullptr);
-    ~CImportFile() override;
+    ~ImportFileDialog() override;
 
     QTreeWidget* list() const { return list_; }
     QPushButton* okButton() const { return ok_; }

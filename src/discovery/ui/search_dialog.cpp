@@ -22,8 +22,8 @@ constexpr Column kColumns[] = {{"Model", 110}, {"IP Address", 100}, {"MAC Addres
 
 }  // namespace
 
-SearchDialog::SearchDialog(DeviceTable& table, const SearchOptions& options, QWidget* parent)
-    : QDialog(parent), session_(table, options) {
+SearchDialog::SearchDialog(DeviceTable& table, const SearchOptions& options, PathPinner& pinner, QWidget* parent)
+    : QDialog(parent), session_(table, options, pinner) {
     setObjectName("searchDialog");
     setWindowTitle("Broadcast Search");
     resize(dialogUnits(362, 162));

@@ -19,7 +19,7 @@ class SearchDialog : public QDialog {
     Q_OBJECT
 public:
     // Clears the table at once; the search starts when the dialog is shown.
-    SearchDialog(DeviceTable& table, const SearchOptions& options, QWidget* parent = nullptr);
+    SearchDialog(DeviceTable& table, const SearchOptions& options, PathPinner& pinner, QWidget* parent = nullptr);
     ~SearchDialog() override;
 
     QTreeWidget* list() const { return list_; }

@@ -8,6 +8,7 @@
 
 #include "platform/prompter.h"
 #include "protocol/password_jobs.h"
+#include "protocol/frames.h"
 
 namespace ksw {
 
@@ -36,7 +37,7 @@ ChangePasswordDialog::ChangePasswordDialog(QWidget* parent) : QDialog(parent) {
     new_ = passwordEdit(this, "newPassword");
     confirm_ = passwordEdit(this, "confirmPassword");
     auto* form = new QFormLayout;
-    form->addRow("User name :", new QLabel("admin", this));
+    form->addRow("User name :", new QLabel(kAdminUser, this));
     form->addRow("Old Password :", old_);
     form->addRow("New Password :", new_);
     form->addRow("Confirm Password :", confirm_);
@@ -62,9 +63,9 @@ InputPasswordDialog::InputPasswordDialog(QWidget* parent) : QDialog(parent) {
     setObjectName("inputPasswordDialog");
     setWindowTitle("Input Password");
     edit_ = passwordEdit(this, "password");
-    edit_->setMaxLength(static_cast<int>(kPasswordMaxChars));
+    edit_->setMaxLength(static_cast<int>(kPasswordMax));
     auto* form = new QFormLayout;
-    form->addRow("UserName:", new QLabel("admin", this));
+    form->addRow("UserName:", new QLabel(kAdminUser, this));
     form->addRow("Password:", edit_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);

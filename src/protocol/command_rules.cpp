@@ -1,4 +1,4 @@
-#include "app/commands.h"
+#include "protocol/command_rules.h"
 
 #include "common/format.h"
 #include "common/net_text.h"
@@ -82,13 +82,82 @@ bool ruleAllows(Command command, const DeviceTable& table, const ListSelection& 
     return false;
 }
 
-bool handlerAvailable(Command command) {
-    (void)command;
-    return true;
+bool commandEnabled(Command command, const DeviceTable& table, const ListSelection& selection) {
+    return ruleAllows(command, table, selection);
 }
 
-bool commandEnabled(Command command, const DeviceTable& table, const ListSelection& selection) {
-    return handlerAvailable(command) && ruleAllows(command, table, selection);
+std::string commandName(Command command) {
+    switch (command) {
+    case Command::WebConsole: return "Web Console";
+    case Command::SetEotFlag: return "Set EOT Flag";
+    case Command::BroadcastSearch: return "Broadcast Search";
+    case Command::SpecifyIp: return "Specify IP Address";
+    case Command::Upgrade: return "Upgrade";
+    case Command::ModifyIp: return "Modify IP Address";
+    case Command::ChangePassword: return "Change password";
+    case Command::Unlock: return "Unlock";
+    case Command::ExportConfig: return "Export Configuration";
+    case Command::ImportConfig: return "Import Configuration";
+    case Command::ConvertAvi: return "Convert to AVI";
+    case Command::FbBin: return "FB.bin";
+    case Command::SetDefault: return "Set Default";
+    case Command::Nova30: return "Nova30";
+    case Command::ClearNova30: return "Clear Nova30";
+    case Command::Bios: return "BIOS";
+    }
+    return {};
+}
+
+namespace {
+
+// The reason for the focused row's part of a rule, in the order the rule tests it.
+std::string focusedRowReason(Command command, const DeviceRecord& r) {
+    const std::string mac = formatMac(r.mac);
+    const std::string name = commandName(command);
+    if (inaccessible(r)) return *accessRefusal(r);
+    switch (command) {
+    case Command::ModifyIp:
+        if (lockedWithoutPassword(r)) return *accessRefusal(r);
+        return formatString("%s: %s is not available for this video server; it takes its network settings "
+                            "through its own web pages.", mac.c_str(), name.c_str());
+    case Command::ChangePassword:
+        return formatString("%s: %s is not available for a video server.", mac.c_str(), name.c_str());
+    case Command::Unlock:
+        if (vexon(r)) return formatString("%s: %s is not available for a video server.", mac.c_str(), name.c_str());
+        return formatString("%s is not password protected, or its password has been entered: there is nothing "
+                            "to unlock.", mac.c_str());
+    default:
+        return accessRefusal(r).value_or(formatString("%s: %s is not available for this device.", mac.c_str(), name.c_str()));
+    }
+}
+
+}  // namespace
+
+std::optional<std::string> ruleRefusal(Command command, const DeviceTable& table, const ListSelection& s) {
+    if (ruleAllows(command, table, s)) return std::nullopt;
+    const std::string name = commandName(command);
+    switch (command) {
+    case Command::Bios:
+    case Command::FbBin:
+        if (!s.selected.empty()) return formatString("%s is not available for video servers.", name.c_str());
+        [[fallthrough]];
+    case Command::Upgrade:
+    case Command::SetDefault:
+    case Command::Nova30:
+    case Command::ClearNova30:
+    case Command::SetEotFlag: return formatString("%s needs at least one selected device.", name.c_str());
+    default: break;
+    }
+    if (!s.focused || *s.focused >= table.size()) return formatString("%s needs a focused device.", name.c_str());
+    if (command != Command::ImportConfig && s.selected.size() > 1)
+        return formatString("%s works on one device; %zu are selected.", name.c_str(), s.selected.size());
+    return focusedRowReason(command, table.at(*s.focused));
+}
+
+std::optional<std::string> deviceRefusal(Command command, const DeviceRecord& device) {
+    DeviceTable table;
+    table.append(device);
+    return ruleRefusal(command, table, {0, {0}});
 }
 
 std::optional<std::string> accessibilityRefusal(const DeviceTable& table, const std::vector<size_t>& selected) {

@@ -1,7 +1,8 @@
 #pragma once
-// The device commands of the menus, the toolbar and the context menu, and the rule that
-// enables each one for the current selection of the device list. Plain C++: the list view
-// and the main frame ask these functions; tests check the rules without any widget.
+// The device commands of the menus, the toolbar and the context menu, the rule that enables
+// each one for the current selection of the device list, the accessibility check and the
+// texts the operator is told. Both front ends ask these functions: the desktop program
+// enables its menus from them, kswcfg refuses a command for a device they do not allow it on.
 
 #include <cstddef>
 #include <optional>
@@ -44,11 +45,19 @@ struct ListSelection {
 
 // The enable rule of the command table for this selection.
 bool ruleAllows(Command command, const DeviceTable& table, const ListSelection& selection);
-// Whether the program carries the command's handler yet. Commands whose work comes with a
-// later subsystem (firmware, conversion) keep their places but stay off.
-bool handlerAvailable(Command command);
-// What the menus and the toolbar show: the rule and an available handler.
+// What the menus and the toolbar show.
 bool commandEnabled(Command command, const DeviceTable& table, const ListSelection& selection);
+
+// Why the rule disables the command for this selection (the desktop program shows it as the
+// tip of the disabled command), or nothing when the rule allows it. A row that is
+// inaccessible, or locked without an entered password, is named with the accessibility
+// check's text.
+std::optional<std::string> ruleRefusal(Command command, const DeviceTable& table, const ListSelection& selection);
+// The same for one device that is both focused and the only one selected, as kswcfg asks it
+// for each device it was told to act on.
+std::optional<std::string> deviceRefusal(Command command, const DeviceRecord& device);
+// The command's name in the menus.
+std::string commandName(Command command);
 
 // The accessibility check over the selected rows: the message for the first row that is
 // inaccessible or locked without an entered password, or nothing when all may be used.

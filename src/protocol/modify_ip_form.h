@@ -13,25 +13,15 @@
 namespace ksw {
 
 // The change items, in the order the OK check reads their fields.
-enum class NetconfItem { IpAddress, Netmask, Gateway, Dns1, Dns2, AutoIp };
-constexpr size_t kNetconfAddressFields = 5;  // every item but AutoIp has an address field
-
-// Bits of the change mask that tick a box when the dialog opens.
-namespace change_mask {
-constexpr uint64_t Dns1 = 0x1;
-constexpr uint64_t IpAddress = 0x2;
-constexpr uint64_t Netmask = 0x4;
-constexpr uint64_t Gateway = 0x8;
-constexpr uint64_t Dns2 = 0x400;
-constexpr uint64_t AutoIp = uint64_t{1} << 53;
-}  // namespace change_mask
+enum class ModifyIpItem { IpAddress, Netmask, Gateway, Dns1, Dns2, AutoIp };
+constexpr size_t kModifyIpAddressFields = 5;  // every item but AutoIp has an address field
 
 // First byte 224-239 (multicast) or last byte 255 (broadcast). The address is in network order.
 bool isBroadcastOrMulticast(uint32_t address);
 
-class NetconfForm {
+class ModifyIpForm {
 public:
-    NetconfForm(DeviceRecord& copy, uint64_t changeMask);
+    ModifyIpForm(DeviceRecord& copy, uint64_t changeMask);
 
     // Import mode shows the explanatory icon and text.
     void setImportMode(bool on) { importMode_ = on; }
@@ -46,17 +36,17 @@ public:
     std::string modeButtonText(int button) const;  // "Disable", "DHCP" or "Enable", "Bootp"
 
     // State the controls exchange.
-    bool ticked(NetconfItem item) const { return ticks_[static_cast<size_t>(item)]; }
-    void setTicked(NetconfItem item, bool on) { ticks_[static_cast<size_t>(item)] = on; }
+    bool ticked(ModifyIpItem item) const { return ticks_[static_cast<size_t>(item)]; }
+    void setTicked(ModifyIpItem item, bool on) { ticks_[static_cast<size_t>(item)] = on; }
     int modeButton() const { return modeButton_; }
     void setModeButton(int button) { modeButton_ = button; }
     // Address fields, network order; they start with the record's values.
-    uint32_t address(NetconfItem item) const { return addresses_.at(static_cast<size_t>(item)); }
-    void setAddress(NetconfItem item, uint32_t value) { addresses_.at(static_cast<size_t>(item)) = value; }
+    uint32_t address(ModifyIpItem item) const { return addresses_.at(static_cast<size_t>(item)); }
+    void setAddress(ModifyIpItem item, uint32_t value) { addresses_.at(static_cast<size_t>(item)) = value; }
 
     // Enabled states: the mode buttons follow "AUTOIP", each field its own box.
-    bool modeButtonsEnabled() const { return ticked(NetconfItem::AutoIp); }
-    bool fieldEnabled(NetconfItem item) const { return ticked(item); }
+    bool modeButtonsEnabled() const { return ticked(ModifyIpItem::AutoIp); }
+    bool fieldEnabled(ModifyIpItem item) const { return ticked(item); }
 
     // OK: writes the mode (when "AUTOIP" is ticked) and every address field into the copy,
     // checking each address right after it is written. Returns the message of the first
@@ -68,7 +58,7 @@ private:
     bool importMode_ = false;
     std::array<bool, 6> ticks_{};
     int modeButton_ = 0;
-    std::array<uint32_t, kNetconfAddressFields> addresses_{};
+    std::array<uint32_t, kModifyIpAddressFields> addresses_{};
 };
 
 }  // namespace ksw

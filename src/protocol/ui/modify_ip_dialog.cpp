@@ -1,4 +1,4 @@
-#include "protocol/ui/netconf_dialog.h"
+#include "protocol/ui/modify_ip_dialog.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -23,22 +23,22 @@ constexpr const char* kImportExplanation =
     "modification before pressing \"OK\".";
 
 struct BoxEntry {
-    NetconfItem item;
+    ModifyIpItem item;
     const char* text;
     const char* name;
 };
 // The address rows, top to bottom.
 constexpr BoxEntry kAddressBoxes[] = {
-    {NetconfItem::IpAddress, "IP Address", "ipAddress"}, {NetconfItem::Netmask, "Netmask", "netmask"},
-    {NetconfItem::Gateway, "Gateway", "gateway"},        {NetconfItem::Dns1, "DNS IP", "dns1"},
-    {NetconfItem::Dns2, "DNS 2 IP", "dns2"},
+    {ModifyIpItem::IpAddress, "IP Address", "ipAddress"}, {ModifyIpItem::Netmask, "Netmask", "netmask"},
+    {ModifyIpItem::Gateway, "Gateway", "gateway"},        {ModifyIpItem::Dns1, "DNS IP", "dns1"},
+    {ModifyIpItem::Dns2, "DNS 2 IP", "dns2"},
 };
 
 }  // namespace
 
-NetconfDialog::NetconfDialog(DeviceRecord& copy, uint64_t changeMask, QWidget* parent)
+ModifyIpDialog::ModifyIpDialog(DeviceRecord& copy, uint64_t changeMask, QWidget* parent)
     : QDialog(parent), form_(copy, changeMask) {
-    setObjectName("netconfDialog");
+    setObjectName("modifyIpDialog");
     setWindowTitle("Modify IP Address");
     resize(dialogUnits(225, 248));
     auto* layout = new QVBoxLayout(this);
@@ -60,7 +60,7 @@ NetconfDialog::NetconfDialog(DeviceRecord& copy, uint64_t changeMask, QWidget* p
     }
     auto* autoIp = new QCheckBox("AUTOIP", this);
     autoIp->setObjectName("autoIpBox");
-    boxes_[static_cast<size_t>(NetconfItem::AutoIp)] = autoIp;
+    boxes_[static_cast<size_t>(ModifyIpItem::AutoIp)] = autoIp;
     auto* modeRow = new QHBoxLayout;
     auto* group = new QButtonGroup(this);
     for (int i = 0; i < 3; ++i) {
@@ -75,26 +75,26 @@ NetconfDialog::NetconfDialog(DeviceRecord& copy, uint64_t changeMask, QWidget* p
     layout->addLayout(grid);
     layout->addWidget(new QLabel("Tip: Click the check box to select/un-select change item.   ", this));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &NetconfDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &NetconfDialog::reject);
+    connect(buttons, &QDialogButtonBox::accepted, this, &ModifyIpDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &ModifyIpDialog::reject);
     layout->addWidget(buttons);
 
     for (size_t i = 0; i < boxes_.size(); ++i) {
-        boxes_[i]->setChecked(form_.ticked(static_cast<NetconfItem>(i)));
+        boxes_[i]->setChecked(form_.ticked(static_cast<ModifyIpItem>(i)));
         connect(boxes_[i], &QCheckBox::clicked, this, [this] {
             readControls();
             refreshEnabled();
         });
     }
     if (!form_.showsDns2()) {
-        box(NetconfItem::Dns2)->hide();
-        field(NetconfItem::Dns2)->hide();
+        box(ModifyIpItem::Dns2)->hide();
+        field(ModifyIpItem::Dns2)->hide();
     }
     if (!form_.showsBootp()) modes_[2]->hide();
     refreshEnabled();
 }
 
-void NetconfDialog::buildInfoRows(QVBoxLayout* layout) {
+void ModifyIpDialog::buildInfoRows(QVBoxLayout* layout) {
     QWidget* page = this;
     auto* info = new QGridLayout;
     auto addRow = [&](int row, const char* label, const std::string& value, const char* name) {
@@ -120,26 +120,26 @@ void NetconfDialog::buildInfoRows(QVBoxLayout* layout) {
     layout->addLayout(importRow);
 }
 
-void NetconfDialog::setImportMode(bool on) {
+void ModifyIpDialog::setImportMode(bool on) {
     form_.setImportMode(on);
     importIcon_->setVisible(on);
     importText_->setVisible(on);
 }
 
-void NetconfDialog::readControls() {
-    for (size_t i = 0; i < boxes_.size(); ++i) form_.setTicked(static_cast<NetconfItem>(i), boxes_[i]->isChecked());
+void ModifyIpDialog::readControls() {
+    for (size_t i = 0; i < boxes_.size(); ++i) form_.setTicked(static_cast<ModifyIpItem>(i), boxes_[i]->isChecked());
     for (int i = 0; i < 3; ++i)
         if (modes_[i]->isChecked()) form_.setModeButton(i);
 }
 
-void NetconfDialog::refreshEnabled() {
+void ModifyIpDialog::refreshEnabled() {
     for (QRadioButton* mode : modes_) mode->setEnabled(form_.modeButtonsEnabled());
-    for (size_t i = 0; i < fields_.size(); ++i) fields_[i]->setEnabled(form_.fieldEnabled(static_cast<NetconfItem>(i)));
+    for (size_t i = 0; i < fields_.size(); ++i) fields_[i]->setEnabled(form_.fieldEnabled(static_cast<ModifyIpItem>(i)));
 }
 
-void NetconfDialog::accept() {
+void ModifyIpDialog::accept() {
     readControls();
-    for (size_t i = 0; i < fields_.size(); ++i) form_.setAddress(static_cast<NetconfItem>(i), fields_[i]->address());
+    for (size_t i = 0; i < fields_.size(); ++i) form_.setAddress(static_cast<ModifyIpItem>(i), fields_[i]->address());
     if (const auto refusal = form_.accept()) {
         // A plain box: no icon.
         showMessage(MessageIcon::None, *refusal);

@@ -1,6 +1,4 @@
-#include "discovery/info_layout.h"
-
-#include <algorithm>
+#include "discovery/info_sheet.h"
 
 #include "common/format.h"
 #include "common/net_text.h"
@@ -11,66 +9,49 @@ namespace {
 
 constexpr const char* kSeparator = "----------------------------------------------";
 
-class LayoutBuilder {
+class SheetBuilder {
 public:
-    explicit LayoutBuilder(const TextMeasure& measure) : measure_(measure) {}
-
-    void text(int x, std::string_view text, uint32_t rgb = kInfoBlack) {
-        if (!text.empty()) layout_.texts.push_back({x, y_, std::string(text), rgb});
+    void cell(int column, std::string_view text, bool endsLine, bool title = false) {
+        sheet_.cells.push_back({sheet_.lines, column, std::string(text), title, endsLine});
     }
-    void widen(int right) { layout_.width = std::max(layout_.width, right); }
-    void newLine() { y_ += measure_.lineHeight; }
-    int width(std::string_view text) const { return measure_.width ? measure_.width(text) : 0; }
-    int y() const { return y_; }
-
+    void newLine() { ++sheet_.lines; }
     void labelled(const char* label, const std::string& value) {
-        text(0, label);
-        text(kInfoColumnPitch, value);
-        widen(kInfoColumnPitch + width(value));
+        cell(0, label, false);
+        cell(1, value, true);
         newLine();
     }
-
-    InfoLayout finish() {
-        layout_.height = y_;
-        return std::move(layout_);
-    }
+    InfoSheet finish() { return std::move(sheet_); }
 
 private:
-    const TextMeasure& measure_;
-    InfoLayout layout_;
-    int y_ = 0;
+    InfoSheet sheet_;
 };
 
-// The device's own text: pieces of any length are drawn whole (the text is at most 1023
+// The device's own text: pieces of any length are kept whole (the text is at most 1023
 // characters, so no piece can outgrow it). Only complete lines are shown.
-void layoutInfoText(LayoutBuilder& out, std::string_view text) {
+void infoTextCells(SheetBuilder& out, std::string_view text) {
     const size_t lastLf = text.rfind('\n');
     if (lastLf == std::string_view::npos) return;
     text = text.substr(0, lastLf + 1);
-    int x = 0;
+    int column = 0;
     size_t start = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '\t' && text[i] != '\n') continue;
-        const std::string_view piece = text.substr(start, i - start);
-        out.text(x, piece);
-        if (text[i] == '\t') {
-            x += kInfoColumnPitch;
-        } else {
-            out.widen(x + out.width(piece));
+        const bool endsLine = text[i] == '\n';
+        out.cell(column, text.substr(start, i - start), endsLine);
+        if (endsLine) {
             out.newLine();
-            x = 0;
+            column = 0;
+        } else {
+            ++column;
         }
         start = i + 1;
     }
 }
 
-void layoutModules(LayoutBuilder& out, const DeviceRecord& record) {
-    out.text(0, kSeparator);
-    out.widen(out.width(kSeparator));
+void moduleCells(SheetBuilder& out, const DeviceRecord& record) {
+    out.cell(0, kSeparator, true);
     out.newLine();
-    const char* title = "Module Information";
-    out.text(0, title, kInfoBlue);
-    out.widen(out.width(title));
+    out.cell(0, "Module Information", true, true);
     out.newLine();
     for (int slot = 0; slot < 8; ++slot) {
         if (record.modulePresent[slot] != 1) continue;
@@ -90,10 +71,10 @@ std::string modulePortText(int slot) {
     return formatString("%d-%d,%d-%d,%d-%d,%d-%d", n, 1, n, 2, n, 3, n, 4);
 }
 
-InfoLayout layoutInfo(const DeviceRecord& record, const TextMeasure& measure) {
-    LayoutBuilder out(measure);
+InfoSheet infoSheetOf(const DeviceRecord& record) {
+    SheetBuilder out;
     if (record.protocol == 1) {
-        layoutInfoText(out, fieldText(record.infoText));
+        infoTextCells(out, fieldText(record.infoText));
         return out.finish();
     }
     out.labelled("Model", fieldText(record.modelName));
@@ -104,7 +85,7 @@ InfoLayout layoutInfo(const DeviceRecord& record, const TextMeasure& measure) {
     out.labelled("MAC Address", formatMac(record.mac));
     out.labelled("Serial No", formatString("%05d", record.serialNo));
     out.labelled("Firmware Ver.", firmwareText(record.firmwareVersion));
-    if (isKsw726(record.modelId)) layoutModules(out, record);
+    if (isKsw726(record.modelId)) moduleCells(out, record);
     return out.finish();
 }
 

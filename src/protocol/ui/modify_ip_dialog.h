@@ -7,7 +7,7 @@
 
 #include <array>
 
-#include "protocol/netconf_form.h"
+#include "protocol/modify_ip_form.h"
 
 class QCheckBox;
 class QLabel;
@@ -18,16 +18,16 @@ namespace ksw {
 
 class IpAddressEdit;
 
-class NetconfDialog : public QDialog {
+class ModifyIpDialog : public QDialog {
     Q_OBJECT
 public:
-    NetconfDialog(DeviceRecord& copy, uint64_t changeMask, QWidget* parent = nullptr);
+    ModifyIpDialog(DeviceRecord& copy, uint64_t changeMask, QWidget* parent = nullptr);
 
     // Import mode shows the explanatory icon and text.
     void setImportMode(bool on);
 
-    QCheckBox* box(NetconfItem item) const { return boxes_[static_cast<size_t>(item)]; }
-    IpAddressEdit* field(NetconfItem item) const { return fields_.at(static_cast<size_t>(item)); }
+    QCheckBox* box(ModifyIpItem item) const { return boxes_[static_cast<size_t>(item)]; }
+    IpAddressEdit* field(ModifyIpItem item) const { return fields_.at(static_cast<size_t>(item)); }
     QRadioButton* modeButton(int index) const { return modes_.at(static_cast<size_t>(index)); }
     QLabel* importText() const { return importText_; }
 
@@ -40,9 +40,9 @@ private:
     void readControls();
     void refreshEnabled();
 
-    NetconfForm form_;
+    ModifyIpForm form_;
     std::array<QCheckBox*, 6> boxes_{};
-    std::array<IpAddressEdit*, kNetconfAddressFields> fields_{};
+    std::array<IpAddressEdit*, kModifyIpAddressFields> fields_{};
     std::array<QRadioButton*, 3> modes_{};
     QLabel* importIcon_ = nullptr;
     QLabel* importText_ = nullptr;

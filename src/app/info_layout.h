@@ -1,7 +1,7 @@
 #pragma once
-// What the information view draws for one record, as positioned texts: the view paints the
-// list, tests read it. Coordinates are pixels from the top-left corner of the drawing; y is
-// the top of the text line.
+// Where the information view draws each cell of a record's information sheet, as positioned
+// texts: the view paints the list, tests read it. Coordinates are pixels from the top-left
+// corner of the drawing; y is the top of the text line.
 
 #include <cstdint>
 #include <functional>
@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "discovery/device_record.h"
+#include "discovery/info_sheet.h"
 
 namespace ksw {
 
@@ -37,12 +37,8 @@ struct TextMeasure {
     std::function<int(std::string_view)> width;
 };
 
-// The layout of a record. An extended-protocol switch shows its own information text as a
-// table (TAB ends a column, LF a line; an unfinished last line is not shown); every other
-// device shows labelled values, and a KSW-726 also its module slots.
+// Columns 105 pixels apart, one line height per line; a line is as wide as the right edge of
+// its last cell. Empty cells are not drawn.
 InfoLayout layoutInfo(const DeviceRecord& record, const TextMeasure& measure);
-
-// The port text of a KSW-726 module slot (0-7).
-std::string modulePortText(int slot);
 
 }  // namespace ksw

@@ -1,14 +1,13 @@
-// The enable rules of the device commands, the accessibility check, the web console address
-// and the sort of the device table: plain functions, no widgets.
+// The enable rules of the device commands, their refusal texts, the accessibility check and
+// the web console address: plain functions, no widgets.
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "app/commands.h"
-#include "app/device_columns.h"
-#include "app_test_support.h"
 #include "common/net_text.h"
+#include "protocol/command_rules.h"
+#include "support/test_records.h"
 
 namespace ksw {
 namespace {
@@ -102,6 +101,50 @@ TEST(CommandRules, AccessibilityCheckNamesTheFirstRefusedRow) {
               "02:4B:53:00:00:11 is password protected.\n Please select \"unlock\" function to get the rights.");
 }
 
+// Why a disabled command is disabled: the texts the desktop program shows on the disabled
+// command and kswcfg prints when it refuses a device.
+TEST(CommandRules, EveryRefusalSaysWhy) {
+    const DeviceTable table = ruleTable();
+    const std::string locked =
+        "02:4B:53:00:00:11 is password protected.\n Please select \"unlock\" function to get the rights.";
+    struct Case {
+        Command command;
+        std::optional<size_t> focused;
+        std::vector<size_t> selected;
+        std::optional<std::string> refusal;
+    };
+    const Case cases[] = {
+        {C::ModifyIp, Vexon80, {Vexon80},
+         "02:4B:53:00:00:14: Modify IP Address is not available for this video server; it takes its network "
+         "settings through its own web pages."},
+        {C::ModifyIp, Locked, {Locked}, locked},
+        {C::ModifyIp, Inaccessible, {Inaccessible}, "02:4B:53:00:00:13 is not accessable!"},
+        {C::ModifyIp, Plain, {Plain, Unlocked}, "Modify IP Address works on one device; 2 are selected."},
+        {C::ModifyIp, std::nullopt, {}, "Modify IP Address needs a focused device."},
+        {C::ModifyIp, Unlocked, {Unlocked}, std::nullopt},
+        {C::Unlock, Plain, {Plain},
+         "02:4B:53:00:00:10 is not password protected, or its password has been entered: there is nothing to "
+         "unlock."},
+        {C::Unlock, Unlocked, {Unlocked},
+         "02:4B:53:00:00:11 is not password protected, or its password has been entered: there is nothing to "
+         "unlock."},
+        {C::Unlock, Locked, {Locked}, std::nullopt},
+        {C::ChangePassword, Vexon88, {Vexon88}, "02:4B:53:00:00:15: Change password is not available for a video server."},
+        {C::ExportConfig, Locked, {Locked}, locked},
+        {C::ImportConfig, Locked, {Plain, Locked}, locked},
+        {C::WebConsole, Inaccessible, {Inaccessible}, "02:4B:53:00:00:13 is not accessable!"},
+        {C::SetDefault, Plain, {}, "Set Default needs at least one selected device."},
+        {C::Bios, Plain, {Plain, Vexon88}, "BIOS is not available for video servers."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ruleRefusal(c.command, table, {c.focused, c.selected}), c.refusal) << commandName(c.command);
+        // Exactly the rule: a refusal whenever the rule disables the command.
+        EXPECT_EQ(c.refusal.has_value(), !ruleAllows(c.command, table, {c.focused, c.selected}));
+    }
+    EXPECT_EQ(deviceRefusal(C::Unlock, table.at(Plain)), ruleRefusal(C::Unlock, table, {Plain, {Plain}}));
+    EXPECT_EQ(deviceRefusal(C::Unlock, table.at(Locked)), std::nullopt);
+}
+
 TEST(CommandRules, WebConsoleAddress) {
     const DeviceTable table = ruleTable();
     DeviceRecord vexon = table.at(Vexon80);
@@ -112,50 +155,6 @@ TEST(CommandRules, WebConsoleAddress) {
     unnamed.webPort = 8080;
     EXPECT_EQ(webConsoleUrl(unnamed), "http://192.0.2.16");
     EXPECT_EQ(connectFailureText(vexon), "Can not connect to the device !\n Model : Vexon-2100\n Mac : 02:4B:53:00:00:14");
-}
-
-TEST(DeviceColumns, RowTextsAndStatus) {
-    DeviceRecord r = makeRecord(0x3508, "10.0.0.9", 0xAB, "press");
-    setFieldText(r.location, "hall 2");
-    r.flags = kFlagPasswordProtected | kFlagInaccessible;
-    setFieldText(r.password, "pw");
-    const std::vector<std::string> expected = {"KSW-508", "10.0.0.9", "02:4B:53:00:00:AB", "Unlocked Inaccessible", "press", "hall 2"};
-    for (size_t c = 0; c < kListColumnCount; ++c) EXPECT_EQ(columnText(r, c), expected[c]) << c;
-    r.flags = kFlagInaccessible;
-    EXPECT_EQ(columnText(r, 3), " Inaccessible");
-    r.flags = kFlagPasswordProtected;
-    r.password[0] = '\0';
-    EXPECT_EQ(columnText(r, 3), "Locked");
-}
-
-std::vector<std::string> column(const DeviceTable& table, size_t c) {
-    std::vector<std::string> texts;
-    for (const auto& r : table.records()) texts.push_back(columnText(r, c));
-    return texts;
-}
-
-TEST(DeviceColumns, SortsAddressesAsNumbersAndKeepsEqualKeysInOrder) {
-    DeviceTable table;
-    table.append(makeRecord(0x3508, "10.0.0.10", 1, "first twin"));
-    table.append(makeRecord(0x3508, "10.0.0.9", 2));
-    table.append(makeRecord(0x3508, "10.0.0.10", 3, "second twin"));
-    table.append(makeRecord(0x3508, "9.255.255.255", 4));
-    sortDeviceTable(table, 1, true);
-    EXPECT_EQ(column(table, 1), (std::vector<std::string>{"10.0.0.10", "10.0.0.10", "10.0.0.9", "9.255.255.255"}));
-    EXPECT_EQ(column(table, 4)[0], "first twin");
-    sortDeviceTable(table, 1, false);
-    EXPECT_EQ(column(table, 1), (std::vector<std::string>{"9.255.255.255", "10.0.0.9", "10.0.0.10", "10.0.0.10"}));
-    EXPECT_EQ(column(table, 4)[2], "first twin");
-    // MAC addresses byte by byte, names byte-wise (upper case before lower case).
-    sortDeviceTable(table, 2, true);
-    EXPECT_EQ(table.at(0).mac[5], 4);
-    table.at(0).flags = 2;
-    setFieldText(table.at(1).serverName, "Zeta");
-    setFieldText(table.at(2).serverName, "alpha");
-    sortDeviceTable(table, 4, false);
-    EXPECT_EQ(column(table, 4), (std::vector<std::string>{"", "Zeta", "alpha", "first twin"}));
-    sortDeviceTable(table, 3, true);
-    EXPECT_EQ(table.at(0).flags, 2);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "protocol/netconf_form.h"
+#include "protocol/modify_ip_form.h"
 
 #include "common/format.h"
 #include "common/net_text.h"
@@ -12,8 +12,8 @@ struct AddressField {
     const char* refusal;
 };
 
-// In the order the OK check reads them (the order of NetconfItem).
-const std::array<AddressField, kNetconfAddressFields> kAddressFields = {{
+// In the order the OK check reads them (the order of ModifyIpItem).
+const std::array<AddressField, kModifyIpAddressFields> kAddressFields = {{
     {&DeviceRecord::ipAddr, "IP address cannot be broadcast or multicast address"},
     {&DeviceRecord::netmask, "Netmask cannot be broadcast or multicast address"},
     {&DeviceRecord::gateway, "Gateway cannot be broadcast or multicast address"},
@@ -36,28 +36,28 @@ bool isBroadcastOrMulticast(uint32_t address) {
     return (first >= 224 && first <= 239) || (host & 0xFF) == 255;
 }
 
-NetconfForm::NetconfForm(DeviceRecord& copy, uint64_t changeMask) : copy_(copy) {
+ModifyIpForm::ModifyIpForm(DeviceRecord& copy, uint64_t changeMask) : copy_(copy) {
     modeButton_ = initialModeButton(copy);
-    setTicked(NetconfItem::Dns1, changeMask & change_mask::Dns1);
-    setTicked(NetconfItem::IpAddress, changeMask & change_mask::IpAddress);
-    setTicked(NetconfItem::Netmask, changeMask & change_mask::Netmask);
-    setTicked(NetconfItem::Gateway, changeMask & change_mask::Gateway);
-    setTicked(NetconfItem::Dns2, changeMask & change_mask::Dns2);
-    setTicked(NetconfItem::AutoIp, changeMask & change_mask::AutoIp);
+    setTicked(ModifyIpItem::Dns1, changeMask & change_mask::Dns1);
+    setTicked(ModifyIpItem::IpAddress, changeMask & change_mask::IpAddress);
+    setTicked(ModifyIpItem::Netmask, changeMask & change_mask::Netmask);
+    setTicked(ModifyIpItem::Gateway, changeMask & change_mask::Gateway);
+    setTicked(ModifyIpItem::Dns2, changeMask & change_mask::Dns2);
+    setTicked(ModifyIpItem::AutoIp, changeMask & change_mask::AutoIp);
     for (size_t i = 0; i < kAddressFields.size(); ++i) addresses_[i] = copy.*kAddressFields[i].field;
 }
 
-std::string NetconfForm::modelText() const { return fieldText(copy_.modelName); }
-std::string NetconfForm::macText() const { return formatMac(copy_.mac); }
-std::string NetconfForm::serialText() const { return formatString("%05d", copy_.serialNo); }
+std::string ModifyIpForm::modelText() const { return fieldText(copy_.modelName); }
+std::string ModifyIpForm::macText() const { return formatMac(copy_.mac); }
+std::string ModifyIpForm::serialText() const { return formatString("%05d", copy_.serialNo); }
 
-bool NetconfForm::showsDns2() const { return !isLx6008(copy_.modelId); }
+bool ModifyIpForm::showsDns2() const { return !isLx6008(copy_.modelId); }
 
-bool NetconfForm::showsBootp() const {
+bool ModifyIpForm::showsBootp() const {
     return !isLx6008(copy_.modelId) && (copy_.modelId & 0xFF) != 0x88;
 }
 
-std::string NetconfForm::modeButtonText(int button) const {
+std::string ModifyIpForm::modeButtonText(int button) const {
     switch (button) {
     case 0: return "Disable";
     case 1: return isLx6008(copy_.modelId) ? "Enable" : "DHCP";
@@ -65,8 +65,8 @@ std::string NetconfForm::modeButtonText(int button) const {
     }
 }
 
-std::optional<std::string> NetconfForm::accept() {
-    if (ticked(NetconfItem::AutoIp)) {
+std::optional<std::string> ModifyIpForm::accept() {
+    if (ticked(ModifyIpItem::AutoIp)) {
         if (isLx6008(copy_.modelId)) {
             copy_.ipConfigMode = modeButton_ == 1 ? (copy_.ipConfigMode | 1u) : (copy_.ipConfigMode & ~1u);
         } else {
@@ -77,7 +77,7 @@ std::optional<std::string> NetconfForm::accept() {
     for (size_t i = 0; i < kAddressFields.size(); ++i) {
         copy_.*kAddressFields[i].field = addresses_[i];
         // A hidden field (DNS 2 on the LX6008 family) cannot be corrected, so it is not refused.
-        const bool hidden = i == static_cast<size_t>(NetconfItem::Dns2) && !showsDns2();
+        const bool hidden = i == static_cast<size_t>(ModifyIpItem::Dns2) && !showsDns2();
         if (!hidden && isBroadcastOrMulticast(addresses_[i])) return kAddressFields[i].refusal;
     }
     return std::nullopt;

@@ -7,6 +7,7 @@
 #include "common/bytes.h"
 #include "platform/clock.h"
 #include "protocol/operations.h"
+#include "protocol/result_codes.h"
 
 namespace ksw {
 
@@ -83,7 +84,7 @@ int setNetwork(CommandChannel& channel, const NetworkSettings& settings) {
     case ReadStatus::Complete: return isAcknowledgement(answer, CMD_SET_NETWORK) ? 0 : -1;
     case ReadStatus::Reset:
         // The switch took its new address at once and dropped us; give it time to settle.
-        return channel.pause(channel.timeouts().networkResetPauseMs) ? 1 : -1;
+        return channel.pause(channel.timeouts().networkResetPauseMs) ? kResultNetworkReset : kResultFailed;
     default: return -1;
     }
 }
