@@ -15,7 +15,7 @@ ProgressDialog::ProgressDialog(std::unique_ptr<ProgressSource> source, const Pro
     setObjectName(look.objectName);
     setWindowTitle(look.title);
     resize(dialogUnits(look.widthUnits, look.heightUnits));
-    list_ = makeProgressList(this, look.macColumnWidth);
+    list_ = makeProgressList(this, look.macColumnWidth, look.progressColumnWidth);
     for (size_t i = 0; i < source_->rowCount(); ++i)
         addProgressRow(list_, QString::fromStdString(source_->rowMacText(i)),
                        QString::fromStdString(source_->rowProgressText(i)));
@@ -40,8 +40,11 @@ void ProgressDialog::showEvent(QShowEvent* event) {
 }
 
 void ProgressDialog::onTick() {
+    if (ticking_) return;
+    ticking_ = true;
     source_->tick();
     render();
+    ticking_ = false;
 }
 
 void ProgressDialog::render() {

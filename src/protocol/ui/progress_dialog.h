@@ -1,6 +1,6 @@
 #pragma once
-// The progress dialog of the batch commands ("Send CMD Process", "Set Flag Process") and of
-// Change password and Unlock: one row per device with its MAC address and progress word, and
+// The progress dialog of the batch commands ("Send CMD Process", "Set Flag Process"), of
+// Change password and Unlock, and of Upgrade Firmware: one row per device with its MAC address and progress word, and
 // one button. Everything it shows comes from its ProgressSource, which it ticks from a 100 ms
 // timer; closing it in any way ends the work as the button does and waits for the workers.
 
@@ -23,6 +23,7 @@ struct ProgressDialogLook {
     int widthUnits;   // dialog units
     int heightUnits;
     int macColumnWidth;  // pixels
+    int progressColumnWidth = 100;
 };
 
 inline constexpr ProgressDialogLook kPasswordProgressLook{"passwordProgressDialog", "Dialog", 309, 181, 100};
@@ -58,6 +59,7 @@ private:
     QPushButton* button_;
     QTimer* timer_;
     bool started_ = false;
+    bool ticking_ = false;  // a message box shown from a tick runs its own event loop
 };
 
 }  // namespace ksw

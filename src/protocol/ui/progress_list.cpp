@@ -4,7 +4,7 @@
 
 namespace ksw {
 
-QTreeWidget* makeProgressList(QWidget* parent, int macColumnWidth) {
+QTreeWidget* makeProgressList(QWidget* parent, int macColumnWidth, int progressColumnWidth) {
     auto* list = new QTreeWidget(parent);
     list->setObjectName("progressList");
     list->setRootIsDecorated(false);
@@ -13,7 +13,7 @@ QTreeWidget* makeProgressList(QWidget* parent, int macColumnWidth) {
     list->headerItem()->setTextAlignment(0, Qt::AlignCenter);
     list->headerItem()->setTextAlignment(1, Qt::AlignCenter);
     list->setColumnWidth(0, macColumnWidth);
-    list->setColumnWidth(1, 100);
+    list->setColumnWidth(1, progressColumnWidth);
     return list;
 }
 

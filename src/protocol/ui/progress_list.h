@@ -8,7 +8,7 @@ class QWidget;
 
 namespace ksw {
 
-QTreeWidget* makeProgressList(QWidget* parent, int macColumnWidth);
+QTreeWidget* makeProgressList(QWidget* parent, int macColumnWidth, int progressColumnWidth = 100);
 void addProgressRow(QTreeWidget* list, const QString& mac, const QString& progress);
 void setProgress(QTreeWidget* list, int row, const QString& progress);
 
