@@ -91,24 +91,14 @@ private:
     std::vector<int32_t> states_;
 };
 
-bool onlyKind(const CliOptions& options, std::ostream& err) {
-    for (const auto& [name, value] : options.named) {
-        if (name != "--kind") {
-            err << "kswcfg upgrade: " << name << " does not apply to this command\n";
-            return false;
-        }
-    }
-    if (options.rest.size() != 1) {
-        err << "usage: kswcfg upgrade IMAGE [--kind firmware|bios|fbbin|nova30] (--mac, --ip or --all)\n";
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 int runUpgradeCommand(const CliOptions& options, std::ostream&, std::ostream& err) {
-    if (!onlyKind(options, err)) return 2;
+    // The command table checks the words; this guards callers that build the options by hand.
+    if (options.rest.size() != 1) {
+        err << "kswcfg upgrade: IMAGE is required\n";
+        return 2;
+    }
     const auto kindWord = options.named.find("--kind");
     const auto kind = firmwareKindNamed(kindWord == options.named.end() ? "firmware" : kindWord->second);
     if (!kind) {
