@@ -2,8 +2,8 @@
 //
 //   shaped    20 switches, each behind a link shaped to 100 Mbit/s (tc tbf on its bridge port),
 //             receive a 4 MiB image at once through the upgrade session; the aggregate rate
-//             against the links' sum, with the client's peak threads and the process's peak
-//             memory.
+//             against the links' sum (median of 5, taking turns with plain TCP on the same
+//             links), with the client's peak threads and the process's peak memory.
 //   unshaped  the same 20 switches at full veth speed: the upload workers alone against 20
 //             plain TCP connections writing the same bytes with large writes to sinks on the
 //             same hosts; aggregate rates, their ratio, and the client's CPU time per MiB sent
@@ -88,14 +88,15 @@ class Quiet : public Prompter {
     bool ask(const Message&) override { return false; }
 };
 
-// The upgrade session over the records, polled every 10 ms; the wall time until all are final.
+// The upgrade session over the records, polled every millisecond so that the wall time until
+// all are final measures the uploads, not the polling.
 double runSession(const std::vector<DeviceRecord>& records, const std::string& image) {
     KernelPathPinner pinner;
     Quiet prompter;
     UpgradeSession session({ChannelTimeouts{}, pinner, prompter});
     for (const DeviceRecord& r : records) session.addEntry(r, kUploadFirmware, image);
     const auto start = Clock::now();
-    while (session.tick()) sleepMs(10);
+    while (session.tick()) sleepMs(1);
     const double ms = msSince(start);
     for (size_t i = 0; i < session.entryCount(); ++i)
         if (session.rowText(i) != "Done") {
@@ -211,21 +212,30 @@ void shaped() {
     }
     const std::string image = writeImage(size);
     const long rssBefore = peakRssKb();
-    double ms = 0;
+    // The session and plain TCP take turns; the medians count, so that one run disturbed by
+    // the rest of the machine does not decide the figure.
+    std::vector<double> sessions, plains;
     bench::ThreadPeaks peaks;
-    {
-        ScopedNetns inside(plant->workstation());
-        bench::ThreadWatcher watcher(bench::currentNetns(), 1);
-        ms = runSession(records(*plant, 0, n), image);
-        peaks = watcher.stop();
+    for (int round = 0; round < 5; ++round) {
+        {
+            ScopedNetns inside(plant->workstation());
+            bench::ThreadWatcher watcher(bench::currentNetns(), 1);
+            sessions.push_back(runSession(records(*plant, 0, n), image));
+            peaks.client = std::max(peaks.client, watcher.stop().client);
+        }
+        plains.push_back(runPlainTcp(*plant, n, size).wallMs);
     }
+    std::sort(sessions.begin(), sessions.end());
+    std::sort(plains.begin(), plains.end());
+    const double ms = sessions[2], plainMs = plains[2];
     const double rate = mbit(n * size, ms);
-    std::printf("shaped: %d switches x 4 MiB behind 100 Mbit/s links: %.0f ms, aggregate %.0f Mbit/s = %.1f%% of %d Mbit/s;"
-                " client peak threads %d; process peak RSS %ld -> %ld KiB (simulator included)\n",
-                n, ms, rate, rate / (n * 100.0) * 100, n * 100, peaks.client, rssBefore, peakRssKb());
-    const Sent plain = runPlainTcp(*plant, n, size);
-    std::printf("shaped: plain TCP on the same links (20 connections, 256 KiB writes): %.0f ms, %.0f Mbit/s\n", plain.wallMs,
-                mbit(n * size, plain.wallMs));
+    std::printf("shaped: %d switches x 4 MiB behind 100 Mbit/s links: %.0f ms, aggregate %.0f Mbit/s = %.1f%% of %d Mbit/s"
+                " (median of 5, runs %.0f-%.0f ms); client peak threads %d; process peak RSS %ld -> %ld KiB"
+                " (simulator included)\n",
+                n, ms, rate, rate / (n * 100.0) * 100, n * 100, sessions.front(), sessions.back(), peaks.client, rssBefore,
+                peakRssKb());
+    std::printf("shaped: plain TCP on the same links (20 connections, 256 KiB writes): %.0f ms, %.0f Mbit/s (median of 5)\n",
+                plainMs, mbit(n * size, plainMs));
     std::remove(image.c_str());
 }
 
