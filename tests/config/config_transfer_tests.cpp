@@ -297,7 +297,9 @@ TEST_P(EveryGeneration, ExportImportExportGivesTheSameFile) {
     EXPECT_NE(before, after);  // the switches' own addresses
     EXPECT_EQ(withoutNetworkLines(after), withoutNetworkLines(before));
     EXPECT_EQ(plant.sim.device(1).ip, addr(fresh.c_str()));
-    if (g.row != 2) EXPECT_EQ(plant.sim.switchState(1).smtpPassword, "smtp pw");  // row 2 files carry none
+    if (g.row != 2) {  // row 2 files carry none
+        EXPECT_EQ(plant.sim.switchState(1).smtpPassword, "smtp pw");
+    }
     EXPECT_TRUE(messages_.messages().empty());
 }
 

@@ -14,6 +14,7 @@
 #include "config/block_layout.h"
 #include "config/config_export.h"
 #include "config/value_lookup.h"
+#include "support/scratch_dir.h"
 #include "lx6008_samples.h"
 
 namespace ksw {
@@ -28,21 +29,6 @@ std::string readFile(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class TempDir {
-public:
-    TempDir() {
-        path_ = fs::path(::testing::TempDir()) /
-                ("kswcfg-lx6008-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 // The ids of the items whose bytes differ between two blocks of a row.
 std::vector<int> differingItems(const ConfigGeneration& g, const Block& a, const Block& b) {
@@ -74,7 +60,7 @@ TEST_P(Lx6008File, ExportEqualsTheGoldenFileOnDisk) {
     const auto rows = selectGenerations(device());
     ASSERT_EQ(rows.size(), 1u);
     ASSERT_EQ(rows.front()->row, GetParam().row);
-    TempDir dir;
+    test::ScratchDir dir;
     const fs::path out = dir.path() / "export.ini";
     ASSERT_TRUE(writeConfigFile(out, exportFile(*rows.front(), device(), block())));
     EXPECT_EQ(readFile(out), readFile(fs::path(KSWCFG_GOLDEN_DIR) / GetParam().golden));
@@ -306,7 +292,7 @@ TEST(Lx6008Export, AddressesWithoutValue) {
 }
 
 TEST(ConfigFileOnDisk, WrittenWithCrLfAndReplacedOnlyWhenComplete) {
-    TempDir dir;
+    test::ScratchDir dir;
     const fs::path target = dir.path() / "switch.ini";
     ASSERT_TRUE(writeConfigFile(target, "a\nb\n"));
     EXPECT_EQ(readFile(target), "a\r\nb\r\n");

@@ -12,7 +12,7 @@ namespace ksw::test {
 namespace {
 
 TEST(AviWriter, CopiesChunkDataFromTheInputFile) {
-    TempDir dir;
+    ScratchDir dir;
     Bytes source(3 << 20);
     for (size_t i = 0; i < source.size(); ++i) source[i] = uint8_t(i * 131 + (i >> 12));
     writeFile(dir.file("same-filesystem.pes"), source);

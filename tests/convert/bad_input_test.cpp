@@ -34,7 +34,7 @@ protected:
         return readAvi(result.outputPath);
     }
 
-    TempDir dir_;
+    ScratchDir dir_;
     PesToAviConverter converter_;
     RecordingNotifier messages_;
     ScopedNotifier scoped_{messages_};

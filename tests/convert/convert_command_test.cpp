@@ -44,7 +44,7 @@ TEST(ConvertCommand, UsageErrorsExitWithTwo) {
 }
 
 TEST(ConvertCommand, ConvertsEachFileAndPrintsItsAvi) {
-    TempDir dir;
+    ScratchDir dir;
     const auto& frames = jpegFrames(10, 176, 112);
     writeFile(dir.file("a.pes"), mjpegRecording(frames, &mulawAudio(400), 0x18).file);
     writeFile(dir.file("-b.pes"), mjpegRecording(frames, nullptr, 0x18).file);
@@ -56,7 +56,7 @@ TEST(ConvertCommand, ConvertsEachFileAndPrintsItsAvi) {
 
 // A file that fails does not stop the others; the exit status tells.
 TEST(ConvertCommand, AFailedFileGivesExitOne) {
-    TempDir dir;
+    ScratchDir dir;
     const auto& frames = jpegFrames(10, 176, 112);
     writeFile(dir.file("video.pes"), mjpegRecording(frames, nullptr, 0x18).file);
     writeFile(dir.file("both.pes"), mjpegRecording(frames, &mulawAudio(400), 0x18).file);
@@ -72,7 +72,7 @@ TEST(ConvertCommand, AFailedFileGivesExitOne) {
 // Inputs that are no recording: nothing written, exit 1, and the operator told why. A file
 // without streams is processed, but a run in which no file held anything fails.
 TEST(ConvertCommand, NothingToConvertGivesExitOne) {
-    TempDir dir;
+    ScratchDir dir;
     writeFile(dir.file("noise.pes"), Bytes(5000, 0x11));
     auto r = run({dir.file("noise.pes")});
     EXPECT_EQ(r.status, 1);
@@ -93,7 +93,7 @@ TEST(ConvertCommand, NothingToConvertGivesExitOne) {
 
 // A FIFO is refused at once instead of waiting for a writer that never comes.
 TEST(ConvertCommand, AFifoIsRefusedWithoutWaiting) {
-    TempDir dir;
+    ScratchDir dir;
     const std::string fifo = dir.file("cam.pes");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     // Should the command wait on the FIFO after all, a writer comes after 3 s and the test
@@ -114,7 +114,7 @@ TEST(ConvertCommand, AFifoIsRefusedWithoutWaiting) {
 // The AVI is written under a name of its own: a link planted at NAME.avi.part by another
 // user of a shared recording folder is left alone, and so is its target.
 TEST(ConvertCommand, PlantedLinkBesideTheAviIsNotFollowed) {
-    TempDir dir;
+    ScratchDir dir;
     writeFile(dir.file("victim"), {'k', 'e', 'e', 'p'});
     std::filesystem::create_symlink(dir.file("victim"), dir.file("cam.avi.part"));
     writeFile(dir.file("cam.pes"), mjpegRecording(jpegFrames(10, 176, 112), nullptr, 0x18).file);
@@ -130,7 +130,7 @@ TEST(ConvertCommand, PlantedLinkBesideTheAviIsNotFollowed) {
 
 // Ctrl-C in the middle of a conversion leaves neither an AVI nor its temporary file.
 TEST(ConvertCommand, InterruptedConversionLeavesNothingBehind) {
-    TempDir dir;
+    ScratchDir dir;
     const Bytes piece = mjpegRecording(jpegFrames(30, 176, 112), &mulawAudio(1000), 0x18).file;
     {
         // About 300 MB: long enough to be caught in the middle.

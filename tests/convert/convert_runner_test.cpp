@@ -16,7 +16,7 @@ namespace {
 using namespace std::chrono_literals;
 
 TEST(FolderScan, ListsTheFolderRecordingsButNotThoseOfSubfolders) {
-    TempDir dir;
+    ScratchDir dir;
     for (const char* name : {"b.pes", "A.PES", "notes.txt", "c.pes.bak", "sub/d.pes"}) {
         std::filesystem::create_directories((dir.path() / name).parent_path());
         writeFile(dir.file(name), {1});
@@ -30,7 +30,7 @@ TEST(FolderScan, ListsTheFolderRecordingsButNotThoseOfSubfolders) {
     EXPECT_EQ(recursive.files(),
               (std::vector<std::string>{dir.file("A.PES"), dir.file("b.pes"), dir.file("sub/d.pes")}));
 
-    TempDir empty;
+    ScratchDir empty;
     EXPECT_TRUE(findRecordings(empty.path().string()).empty());
     EXPECT_TRUE(findRecordings(dir.file("missing")).empty());
 }
@@ -40,7 +40,7 @@ TEST(FolderScan, ListsTheFolderRecordingsButNotThoseOfSubfolders) {
 TEST(ConvertRunner, ConvertsTheSelectionOneAfterTheOther) {
     RecordingNotifier messages;
     ScopedNotifier scoped(messages);
-    TempDir dir;
+    ScratchDir dir;
     const auto& frames = jpegFrames(10, 176, 112);
     const auto withAudio = mjpegRecording(frames, &mulawAudio(400), 0x18);
     const auto withoutAudio = mjpegRecording(frames, nullptr, 0x18);

@@ -27,7 +27,7 @@ protected:
         EXPECT_TRUE(decodesCleanly(avi, log)) << log;
     }
 
-    TempDir dir_;
+    ScratchDir dir_;
     std::string input_;
     RecordingNotifier messages_;
     ScopedNotifier scoped_{messages_};

@@ -21,7 +21,7 @@ Bytes marks(const std::string& letters) {
 
 // The units as letter strings.
 std::vector<std::string> cut(const std::string& letters) {
-    TempDir dir;
+    ScratchDir dir;
     writeFile(dir.file("u.pes"), marks(letters));
     InputFile in;
     EXPECT_TRUE(in.open(dir.file("u.pes")));
@@ -54,7 +54,7 @@ TEST(H264Units, CutsAtTheRecorderBoundaries) {
 }
 
 TEST(H264Units, RecognisesAnH264RecordingByItsFirstFiveBytes) {
-    TempDir dir;
+    ScratchDir dir;
     const std::pair<Bytes, bool> cases[] = {
         {{0, 0, 0, 1, 0x67, 1}, true}, {{0, 0, 0, 1, 0x65, 1}, false}, {{0, 0, 1, 0x67, 1}, false}, {{0, 0, 0, 1}, false}};
     for (const auto& [bytes, h264] : cases) {

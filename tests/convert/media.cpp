@@ -53,7 +53,7 @@ const std::vector<Bytes>& jpegFrames(int count, int width, int height, bool nois
     static std::map<std::tuple<int, int, int, bool>, std::vector<Bytes>> made;
     auto& frames = made[{count, width, height, noisy}];
     if (!frames.empty()) return frames;
-    TempDir dir;
+    ScratchDir dir;
     ffmpeg(formatString("-f lavfi -i testsrc=size=%dx%d:rate=30 %s -frames:v %d -q:v 5 %s", width, height,
                         noisy ? "-vf noise=alls=40:allf=t+u" : "", count, quoted(dir.file("f%04d.jpg")).c_str()));
     for (int i = 1; i <= count; ++i) frames.push_back(readFile(dir.file(formatString("f%04d.jpg", i))));
@@ -64,7 +64,7 @@ const Bytes& mulawAudio(int milliseconds) {
     static std::map<int, Bytes> made;
     auto& audio = made[milliseconds];
     if (!audio.empty()) return audio;
-    TempDir dir;
+    ScratchDir dir;
     ffmpeg(formatString("-f lavfi -i sine=frequency=440:sample_rate=8000:duration=%.3f -ac 1 -ar 8000 -f mulaw %s",
                         milliseconds / 1000.0, quoted(dir.file("a.ul")).c_str()));
     audio = readFile(dir.file("a.ul"));
@@ -75,7 +75,7 @@ const std::vector<Bytes>& mpeg4Frames(int count, int gop, int width, int height)
     static std::map<std::tuple<int, int, int, int>, std::vector<Bytes>> made;
     auto& frames = made[{count, gop, width, height}];
     if (!frames.empty()) return frames;
-    TempDir dir;
+    ScratchDir dir;
     ffmpeg(formatString("-f lavfi -i testsrc=size=%dx%d:rate=30 -frames:v %d -c:v mpeg4 -g %d -bf 0 -f m4v %s", width,
                         height, count, gop, quoted(dir.file("v.m4v")).c_str()));
     const Bytes stream = readFile(dir.file("v.m4v"));
@@ -101,7 +101,7 @@ const std::vector<H264Frame>& x264Frames(int count, int gop, int width, int heig
     static std::map<std::tuple<int, int, int, int>, std::vector<H264Frame>> made;
     auto& frames = made[{count, gop, width, height}];
     if (!frames.empty()) return frames;
-    TempDir dir;
+    ScratchDir dir;
     ffmpeg(formatString("-f lavfi -i testsrc=size=%dx%d:rate=30 -frames:v %d -c:v libx264 -preset ultrafast "
                         "-pix_fmt yuv420p -bf 0 -g %d -sc_threshold 0 -threads 1 -f h264 %s",
                         width, height, count, gop, quoted(dir.file("v.h264")).c_str()));

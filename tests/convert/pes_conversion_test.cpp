@@ -28,7 +28,7 @@ protected:
         EXPECT_TRUE(decodesCleanly(avi, log)) << log;
     }
 
-    TempDir dir_;
+    ScratchDir dir_;
     std::string input_;
     PesToAviConverter converter_;
     RecordingNotifier messages_;

@@ -20,7 +20,7 @@ std::ostream& operator<<(std::ostream& os, const ReadPacket& p) {
 }
 
 std::vector<ReadPacket> readAll(const Bytes& bytes) {
-    TempDir dir;
+    ScratchDir dir;
     writeFile(dir.file("r.pes"), bytes);
     InputFile in;
     EXPECT_TRUE(in.open(dir.file("r.pes")));

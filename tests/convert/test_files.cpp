@@ -11,18 +11,6 @@
 
 namespace ksw::test {
 
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kswcfg-convert-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(path_, ec);
-}
-
 Bytes concat(std::initializer_list<Bytes> parts) {
     Bytes out;
     for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
@@ -43,10 +31,10 @@ void writeFile(const std::string& path, const Bytes& bytes) {
 bool exists(const std::string& path) { return std::filesystem::exists(path); }
 
 int runCommand(const std::string& commandLine, std::string* output, std::string* errors) {
-    std::unique_ptr<TempDir> errDir;
+    std::unique_ptr<ScratchDir> errDir;
     std::string redirect = " 2>&1";
     if (errors) {
-        errDir = std::make_unique<TempDir>();
+        errDir = std::make_unique<ScratchDir>();
         redirect = " 2>" + quoted(errDir->file("stderr"));
     }
     FILE* pipe = ::popen((commandLine + redirect).c_str(), "r");

@@ -1,6 +1,6 @@
 #pragma once
-// Files and commands for the converter tests: a temporary folder removed afterwards, whole
-// file reads and writes, and running ffmpeg/ffprobe.
+// Files and commands for the converter tests: whole file reads and writes of bytes, and
+// running ffmpeg/ffprobe. Their folders are scratch folders (support/scratch_dir.h).
 
 #include <cstdint>
 #include <filesystem>
@@ -8,22 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch_dir.h"
+
 namespace ksw::test {
 
 using Bytes = std::vector<uint8_t>;
-
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
 
 Bytes concat(std::initializer_list<Bytes> parts);
 

@@ -9,12 +9,12 @@
 #include <chrono>
 
 #include "platform/safe_file.h"
-#include "temp_folder.h"
+#include "support/scratch_dir.h"
 
 using namespace ksw;
-using ksw::test::readText;
-using ksw::test::TempFolder;
-using ksw::test::writeText;
+using ksw::test::readFile;
+using ksw::test::ScratchDir;
+using ksw::test::writeFile;
 
 namespace {
 
@@ -33,10 +33,10 @@ struct Umask {
 }  // namespace
 
 TEST(SafeFile, ReplacesDestinationAndLeavesNothingElse) {
-    TempFolder dir;
-    writeText(dir / "out.ini", "old");
+    ScratchDir dir;
+    writeFile(dir / "out.ini", "old");
     ASSERT_TRUE(writeFileSafely(dir / "out.ini", "new content", 0600));
-    EXPECT_EQ(readText(dir / "out.ini"), "new content");
+    EXPECT_EQ(readFile(dir / "out.ini"), "new content");
     EXPECT_EQ(dir.names(), std::vector<std::string>{"out.ini"});
 }
 
@@ -52,10 +52,10 @@ TEST(SafeFile, ModeOfNewAndReplacedFiles) {
         {0600, 0666, 0600}, {0640, 0644, 0640}, {0604, 0666, 0604},
     };
     for (const Case& c : cases) {
-        TempFolder dir;
+        ScratchDir dir;
         const auto file = dir / "f";
         if (c.existing >= 0) {
-            writeText(file, "old");
+            writeFile(file, "old");
             ::chmod(file.c_str(), mode_t(c.existing));
         }
         ASSERT_TRUE(writeFileSafely(file, "x", c.asked)) << std::oct << c.existing;
@@ -65,8 +65,8 @@ TEST(SafeFile, ModeOfNewAndReplacedFiles) {
 
 // A link planted beside the destination, under any name, is never written through.
 TEST(SafeFile, PlantedLinksAreNotFollowed) {
-    TempFolder dir;
-    writeText(dir / "victim", "precious");
+    ScratchDir dir;
+    writeFile(dir / "victim", "precious");
     // Every name the old fixed-name writers used.
     for (const char* name : {"out.avi.part", "out.avi.tmp", "out.avi.1-0.part"})
         std::filesystem::create_symlink(dir / "victim", dir / name);
@@ -75,13 +75,13 @@ TEST(SafeFile, PlantedLinksAreNotFollowed) {
     EXPECT_EQ(dir.path(), file.tempPath().parent_path());
     ASSERT_TRUE(file.write("converted"));
     ASSERT_TRUE(file.commit());
-    EXPECT_EQ(readText(dir / "victim"), "precious");
-    EXPECT_EQ(readText(dir / "out.avi"), "converted");
+    EXPECT_EQ(readFile(dir / "victim"), "precious");
+    EXPECT_EQ(readFile(dir / "out.avi"), "converted");
     EXPECT_FALSE(std::filesystem::is_symlink(dir / "out.avi"));
 }
 
 TEST(SafeFile, FailuresLeaveNoTemporaryFile) {
-    TempFolder dir;
+    ScratchDir dir;
     {  // Discarded (or dropped) before commit: nothing written.
         SafeFile file;
         ASSERT_TRUE(file.create(dir / "a", 0600));
@@ -103,7 +103,7 @@ TEST(SafeFile, FailuresLeaveNoTemporaryFile) {
 
 TEST(SafeFile, WriteErrorFailsTheCommit) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    TempFolder dir;
+    ScratchDir dir;
     SafeFile file;
     ASSERT_TRUE(file.create(dir / "a", 0600));
     // A full disk: the temporary file's descriptor replaced by /dev/full's.
@@ -120,8 +120,8 @@ TEST(SafeFile, WriteErrorFailsTheCommit) {
 // A program ended by a signal leaves no temporary file: its handler removes them, and a commit
 // after that fails instead of putting anything in place.
 TEST(SafeFile, SignalHandlerRemovesOpenTemporaryFiles) {
-    TempFolder dir;
-    writeText(dir / "kept", "old");
+    ScratchDir dir;
+    writeFile(dir / "kept", "old");
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -146,14 +146,14 @@ TEST(SafeFile, SignalHandlerRemovesOpenTemporaryFiles) {
     removeOpenTemporaryFiles();
     EXPECT_FALSE(file.commit());
     EXPECT_EQ(file.error(), ENOENT);
-    EXPECT_EQ(readText(dir / "kept"), "old");
+    EXPECT_EQ(readFile(dir / "kept"), "old");
     EXPECT_EQ(dir.names(), std::vector<std::string>{"kept"});
 }
 
 // Inputs: only regular files, opened without waiting, within the size given.
 TEST(OpenRegularFile, RefusesWhatIsNoRegularFile) {
-    TempFolder dir;
-    writeText(dir / "plain", "12345");
+    ScratchDir dir;
+    writeFile(dir / "plain", "12345");
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
     std::filesystem::create_directory(dir / "folder");
     struct Case {

@@ -5,12 +5,12 @@
 #include <optional>
 
 #include "platform/settings.h"
-#include "temp_folder.h"
+#include "support/scratch_dir.h"
 
 using namespace ksw;
-using ksw::test::readText;
-using ksw::test::TempFolder;
-using ksw::test::writeText;
+using ksw::test::readFile;
+using ksw::test::ScratchDir;
+using ksw::test::writeFile;
 
 namespace {
 
@@ -32,9 +32,9 @@ private:
 
 // Writing a key keeps every other line: comments, blank lines, unknown keys and their order.
 TEST(IniFile, WritingAKeyKeepsTheOtherLines) {
-    TempFolder dir;
+    ScratchDir dir;
     const auto path = dir / "kswcfg.ini";
-    writeText(path,
+    writeFile(path,
               "; kswcfg settings\r\n"
               "[factory]\r\n"
               "; hours until the flag is cleared\r\n"
@@ -51,7 +51,7 @@ TEST(IniFile, WritingAKeyKeepsTheOtherLines) {
     settings.set("factory", "Other", "1");
     settings.set("new", "Key", "v");
     ASSERT_TRUE(settings.save());
-    EXPECT_EQ(readText(path),
+    EXPECT_EQ(readFile(path),
               "; kswcfg settings\r\n"
               "[factory]\r\n"
               "; hours until the flag is cleared\r\n"
@@ -70,30 +70,30 @@ TEST(IniFile, WritingAKeyKeepsTheOtherLines) {
 }
 
 TEST(IniFile, MissingFileIsEmptyAndSaveCreatesItsFolder) {
-    TempFolder dir;
+    ScratchDir dir;
     IniFile settings(dir / "sub" / "kswcfg.ini");
     ASSERT_TRUE(settings.load());
     EXPECT_EQ(settings.get("factory", "EOTTime"), std::nullopt);
     settings.set("factory", "EOTTime", "40");
     ASSERT_TRUE(settings.save());
-    EXPECT_EQ(readText(dir / "sub" / "kswcfg.ini"), "[factory]\r\nEOTTime=40\r\n");
+    EXPECT_EQ(readFile(dir / "sub" / "kswcfg.ini"), "[factory]\r\nEOTTime=40\r\n");
 }
 
 // The settings file of earlier versions was written through a fixed temporary name.
 TEST(IniFile, PlantedLinkAtTheOldTemporaryNameIsNotFollowed) {
-    TempFolder dir;
-    writeText(dir / "victim", "precious");
+    ScratchDir dir;
+    writeFile(dir / "victim", "precious");
     std::filesystem::create_symlink(dir / "victim", dir / "kswcfg.ini.tmp");
     IniFile settings(dir / "kswcfg.ini");
     settings.set("factory", "EOTTime", "40");
     ASSERT_TRUE(settings.save());
-    EXPECT_EQ(readText(dir / "victim"), "precious");
-    EXPECT_EQ(readText(dir / "kswcfg.ini"), "[factory]\r\nEOTTime=40\r\n");
+    EXPECT_EQ(readFile(dir / "victim"), "precious");
+    EXPECT_EQ(readFile(dir / "kswcfg.ini"), "[factory]\r\nEOTTime=40\r\n");
 }
 
 // A settings file that is no file is refused, and reading it does not block.
 TEST(IniFile, UnreadableSettingsAreAnError) {
-    TempFolder dir;
+    ScratchDir dir;
     std::filesystem::create_directory(dir / "kswcfg.ini");
     EXPECT_FALSE(IniFile(dir / "kswcfg.ini").load());
     ASSERT_EQ(::mkfifo((dir / "fifo.ini").c_str(), 0600), 0);
@@ -102,17 +102,17 @@ TEST(IniFile, UnreadableSettingsAreAnError) {
 
 // A development build's file is read while the user's own does not exist, and never written.
 TEST(IniFile, FallbackIsReadButNeverWritten) {
-    TempFolder dir;
-    writeText(dir / "beside.ini", "; dev\r\n[factory]\r\nEOTTime=7\r\n");
+    ScratchDir dir;
+    writeFile(dir / "beside.ini", "; dev\r\n[factory]\r\nEOTTime=7\r\n");
     IniFile settings(dir / "user" / "kswcfg.ini", dir / "beside.ini");
     ASSERT_TRUE(settings.load());
     EXPECT_EQ(settings.get("factory", "EOTTime", ""), "7");
     settings.set("factory", "EOTTime", "9");
     ASSERT_TRUE(settings.save());
-    EXPECT_EQ(readText(dir / "beside.ini"), "; dev\r\n[factory]\r\nEOTTime=7\r\n");
-    EXPECT_EQ(readText(dir / "user" / "kswcfg.ini"), "; dev\r\n[factory]\r\nEOTTime=9\r\n");
+    EXPECT_EQ(readFile(dir / "beside.ini"), "; dev\r\n[factory]\r\nEOTTime=7\r\n");
+    EXPECT_EQ(readFile(dir / "user" / "kswcfg.ini"), "; dev\r\n[factory]\r\nEOTTime=9\r\n");
     // Once the user's file exists, it alone counts.
-    writeText(dir / "user" / "kswcfg.ini", "[factory]\r\nEOTTime=3\r\n");
+    writeFile(dir / "user" / "kswcfg.ini", "[factory]\r\nEOTTime=3\r\n");
     ASSERT_TRUE(settings.load());
     EXPECT_EQ(settings.get("factory", "EOTTime", ""), "3");
 }

@@ -85,7 +85,7 @@ TEST(ConvertDialog, ShowsItsControls) {
 TEST(ConvertDialog, ListsAFolderAndConvertsTheSelectedRecordings) {
     RecordingNotifier messages;
     ScopedNotifier scoped(messages);
-    TempDir dir;
+    ScratchDir dir;
     const auto recording = mjpegRecording(jpegFrames(10, 176, 112), &mulawAudio(400), 0x18);
     writeFile(dir.file("a.pes"), recording.file);
     writeFile(dir.file("b.pes"), recording.file);
@@ -168,7 +168,7 @@ protected:
         for (int row : {3, 2, 0}) dialog->list()->topLevelItem(row)->setSelected(true);
     }
 
-    TempDir dir;
+    ScratchDir dir;
     GatedConverter converter;
     std::unique_ptr<CConvertRecord> dialog;
 };
