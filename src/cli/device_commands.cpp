@@ -30,23 +30,6 @@ namespace ksw::cli {
 
 namespace {
 
-// A command's own options must be among allowed; anything else is a usage error.
-bool onlyOptions(const CliOptions& options, std::initializer_list<const char*> allowed, std::ostream& err) {
-    for (const auto& [name, value] : options.named) {
-        bool known = false;
-        for (const char* a : allowed) known |= name == a;
-        if (!known) {
-            err << "kswcfg " << options.command << ": " << name << " does not apply to this command\n";
-            return false;
-        }
-    }
-    if (!options.rest.empty()) {
-        err << "kswcfg " << options.command << ": unexpected argument \"" << options.rest.front() << "\"\n";
-        return false;
-    }
-    return true;
-}
-
 // One result line per device: its MAC and the progress word the dialogs show.
 struct DeviceResult {
     DeviceRecord device;
@@ -146,7 +129,6 @@ int modeButtonFor(const std::string& word, const ModifyIpForm& form, const Devic
 }  // namespace
 
 int runInfoCommand(const CliOptions& options, std::ostream& out, std::ostream& err) {
-    if (!onlyOptions(options, {}, err)) return 2;
     int status = 0;
     auto devices = selectDevices(options, {"info", false, false}, err, status);
     if (!devices) return status;
@@ -167,7 +149,6 @@ int runInfoCommand(const CliOptions& options, std::ostream& out, std::ostream& e
 }
 
 int runModifyIpCommand(const CliOptions& options, std::ostream& out, std::ostream& err) {
-    if (!onlyOptions(options, {"--new-ip", "--netmask", "--gateway", "--dns1", "--dns2", "--mode"}, err)) return 2;
     bool bad = false;
     const std::pair<ModifyIpItem, std::optional<uint32_t>> changes[] = {
         {ModifyIpItem::IpAddress, addressOption(options, "--new-ip", err, bad)},
@@ -228,7 +209,6 @@ int runModifyIpCommand(const CliOptions& options, std::ostream& out, std::ostrea
 }
 
 int runPasswordCommand(const CliOptions& options, std::ostream& out, std::ostream& err) {
-    if (!onlyOptions(options, {"--old", "--new"}, err)) return 2;
     if (!options.named.count("--old") || !options.named.count("--new")) {
         err << "usage: kswcfg password --old P --new P (with --mac, --ip or --all)\n";
         return 2;
@@ -243,7 +223,6 @@ int runPasswordCommand(const CliOptions& options, std::ostream& out, std::ostrea
 }
 
 int runUnlockCommand(const CliOptions& options, std::ostream& out, std::ostream& err) {
-    if (!onlyOptions(options, {}, err)) return 2;
     if (options.password.empty()) {
         err << "usage: kswcfg unlock --password P (with --mac, --ip or --all)\n";
         return 2;
@@ -257,21 +236,18 @@ int runUnlockCommand(const CliOptions& options, std::ostream& out, std::ostream&
 }
 
 int runSetDefaultCommand(const CliOptions& options, std::ostream& out, std::ostream& err) {
-    if (!onlyOptions(options, {}, err)) return 2;
     return runBatchCommand(
         options, [](const DeviceContext& context) { return BatchRunner::plainCommand(CMD_SET_DEFAULT, context); }, out,
         err);
 }
 
 int runClearNova30Command(const CliOptions& options, std::ostream& out, std::ostream& err) {
-    if (!onlyOptions(options, {}, err)) return 2;
     return runBatchCommand(
         options, [](const DeviceContext& context) { return BatchRunner::plainCommand(CMD_CLEAR_NOVA30, context); }, out,
         err);
 }
 
 int runSetEotFlagCommand(const CliOptions& options, std::ostream& out, std::ostream& err) {
-    if (!onlyOptions(options, {"--eot", "--hours"}, err)) return 2;
     EotFlagForm form;
     if (auto eot = options.named.find("--eot"); eot != options.named.end()) {
         if (eot->second != "on" && eot->second != "off") {
@@ -301,7 +277,6 @@ int runSetEotFlagCommand(const CliOptions& options, std::ostream& out, std::ostr
 }
 
 int runWebCommand(const CliOptions& options, std::ostream& out, std::ostream& err) {
-    if (!onlyOptions(options, {"--open"}, err)) return 2;
     int status = 0;
     auto devices = selectDevices(options, {"web", true, false}, err, status);
     if (!devices) return status;
