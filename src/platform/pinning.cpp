@@ -22,6 +22,8 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -172,9 +174,10 @@ int addPermanentNeighbour(RouteSocket& rs, int ifindex, const uint8_t* mac, uint
 // else has taken its place meanwhile. Learned (dynamic) neighbour entries are not put back:
 // they are the kernel's cache, and it learns them again on the next packet.
 //
-// Entries are kept per network namespace (threads may work in different ones); the ledger
-// holds a descriptor of each namespace it has entries in, so that the cleanup at exit can
-// reach them.
+// Entries are kept per network namespace (threads may work in different ones). The ledger
+// knows how to enter each namespace it has entries in, for the cleanup at exit: by its name
+// under /var/run/netns when it has one (a namespace deleted meanwhile took its entries with
+// it), else by a descriptor it holds while it has entries there.
 
 struct ObjectPut { void operator()(nl_object* o) const { nl_object_put(o); } };
 using NlObject = std::unique_ptr<nl_object, ObjectPut>;
@@ -190,6 +193,34 @@ NetnsId currentNetns() {
     if (::stat("/proc/thread-self/ns/net", &st) != 0) return {};
     return {st.st_dev, st.st_ino};
 }
+
+// The name under /var/run/netns of the namespace, or "" when it has none.
+std::string namedNetns(NetnsId ns) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/var/run/netns", ec)) {
+        struct stat st {};
+        if (::stat(entry.path().c_str(), &st) == 0 && NetnsId{st.st_dev, st.st_ino} == ns) return entry.path();
+    }
+    return {};
+}
+
+struct NamespaceRef {
+    NetnsId id;
+    std::string path;  // or
+    int fd = -1;
+
+    // A descriptor to enter it with (-1 when it is gone), and whether the caller closes it.
+    int open() const {
+        if (fd >= 0) return fd;
+        const int opened = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        if (opened >= 0 && (::fstat(opened, &st) != 0 || !(NetnsId{st.st_dev, st.st_ino} == id))) {
+            ::close(opened);  // the name now belongs to another namespace
+            return -1;
+        }
+        return opened;
+    }
+};
 
 struct NeighbourPin {
     NetnsId ns;
@@ -211,20 +242,22 @@ struct Ledger {
     std::mutex mutex;  // held over every change of the tables, so the ledger matches them
     std::vector<NeighbourPin> neighbours;
     std::vector<RoutePin> routes;
-    std::vector<std::pair<NetnsId, int>> namespaces;  // with an open descriptor each
-    bool closed = false;                              // after the cleanup at exit
+    std::vector<NamespaceRef> namespaces;
+    bool closed = false;  // after the cleanup at exit
 
+    // For the calling thread's namespace.
     void keepNamespace(NetnsId ns) {
-        for (const auto& [id, fd] : namespaces) if (id == ns) return;
-        const int fd = ::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
-        if (fd >= 0) namespaces.emplace_back(ns, fd);
+        for (const NamespaceRef& known : namespaces) if (known.id == ns) return;
+        NamespaceRef ref{ns, namedNetns(ns), -1};
+        if (ref.path.empty()) ref.fd = ::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
+        namespaces.push_back(std::move(ref));
     }
     void dropUnusedNamespaces() {
-        std::erase_if(namespaces, [&](const std::pair<NetnsId, int>& entry) {
-            const auto inUse = [&](const auto& pin) { return pin.ns == entry.first; };
+        std::erase_if(namespaces, [&](const NamespaceRef& ref) {
+            const auto inUse = [&](const auto& pin) { return pin.ns == ref.id; };
             if (std::any_of(neighbours.begin(), neighbours.end(), inUse) || std::any_of(routes.begin(), routes.end(), inUse))
                 return false;
-            ::close(entry.second);
+            if (ref.fd >= 0) ::close(ref.fd);
             return true;
         });
     }
@@ -467,13 +500,23 @@ void removeEverythingPinned(bool pinNoMore) {
     book.closed = book.closed || pinNoMore;
     const NetnsId here = currentNetns();
     const int home = ::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
-    for (const auto& [ns, fd] : book.namespaces) {
-        if (ns == here) {
-            undoNamespace(book, ns);
-        } else if (home >= 0 && ::setns(fd, CLONE_NEWNET) == 0) {
-            undoNamespace(book, ns);
+    for (const NamespaceRef& ref : book.namespaces) {
+        if (ref.id == here) {
+            undoNamespace(book, ref.id);
+            continue;
+        }
+        const int fd = ref.open();
+        if (fd >= 0 && home >= 0 && ::setns(fd, CLONE_NEWNET) == 0) {
+            undoNamespace(book, ref.id);
             ::setns(home, CLONE_NEWNET);
         }
+        if (fd >= 0 && fd != ref.fd) ::close(fd);
+    }
+    // Entries of a namespace that is gone went with it.
+    const auto gone = [&](const auto& pin) { return !(pin.ns == here); };
+    if (home >= 0) {
+        std::erase_if(book.neighbours, gone);
+        std::erase_if(book.routes, gone);
     }
     if (home >= 0) ::close(home);
     book.dropUnusedNamespaces();
