@@ -404,12 +404,15 @@ void AddArpEntry(uint32_t interfaceAddr, const uint8_t* mac, uint32_t deviceAddr
         return pin.ns == ns && pin.addr == deviceAddr && pin.ifindex == row->interfaceIndex;
     });
     NlObject replaced;
-    if (mine == book.neighbours.end()) {
-        rtnl_neigh* existing = findNeighbour(cache.get(), row->interfaceIndex, deviceAddr);
-        if (existing && isOperatorEntry(existing)) {
+    rtnl_neigh* existing = findNeighbour(cache.get(), row->interfaceIndex, deviceAddr);
+    if (existing && isOperatorEntry(existing)) {
+        const bool permanent = (rtnl_neigh_get_state(existing) & NUD_PERMANENT) != 0;
+        if (mine == book.neighbours.end()) {
             // The operator has pinned this very MAC already: nothing to add, nothing to undo.
-            if ((rtnl_neigh_get_state(existing) & NUD_PERMANENT) && hasMac(existing, newMac)) return;
+            if (permanent && hasMac(existing, newMac)) return;
             replaced = cloneOf(existing);
+        } else if (!(permanent && hasMac(existing, mine->mac))) {
+            replaced = cloneOf(existing);  // the operator set a new entry while ours was there
         }
     }
     if (int error = addPermanentNeighbour(rs, row->interfaceIndex, mac, deviceAddr)) {
@@ -418,6 +421,7 @@ void AddArpEntry(uint32_t interfaceAddr, const uint8_t* mac, uint32_t deviceAddr
     }
     if (mine != book.neighbours.end()) {
         mine->mac = newMac;
+        if (replaced) mine->replaced = std::move(replaced);
         return;
     }
     book.keepNamespace(ns);

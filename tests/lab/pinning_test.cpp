@@ -183,6 +183,16 @@ TEST_F(PinningTest, TheOperatorsPermanentEntryIsPutBackAfterBeingReplaced) {
     entries = arp(d.addr);
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].mac, *parseMac("02:4B:53:00:00:77"));
+
+    // Set by the operator while pinned, then pinned over again: that entry is the one put back.
+    AddArpEntry(lanAddr(0), d.mac.data(), d.addr);
+    ASSERT_TRUE(runIp(lab_->workstation(), {"neigh replace 192.0.2.10 lladdr 02:4b:53:00:00:66 dev lan0 nud permanent"}).ok());
+    AddArpEntry(lanAddr(0), d.mac.data(), d.addr);
+    EXPECT_EQ(arp(d.addr).at(0).mac, d.mac);
+    RemoveArpEntries(d.addr);
+    entries = arp(d.addr);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].mac, *parseMac("02:4B:53:00:00:66"));
     EXPECT_EQ(pinnedEntryCount(), 0u);
     EXPECT_TRUE(said_.messages().empty());
 }
