@@ -1,12 +1,12 @@
 #include "cli/convert_command.h"
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <iostream>
 #include <optional>
 
 #include "convert/pes_to_avi_converter.h"
+#include "platform/exit_cleanup.h"
 #include "platform/notifier.h"
 #include "platform/safe_file.h"
 
@@ -97,34 +97,6 @@ private:
     int shown_ = -1;
 };
 
-// While the command runs, Ctrl-C or a SIGTERM removes the AVI being written before the
-// program ends as the signal says; the handlers that were set before come back afterwards.
-void removeTemporariesAndDie(int signal) {
-    removeOpenTemporaryFiles();
-    ::signal(signal, SIG_DFL);
-    ::raise(signal);
-}
-
-class TemporariesRemovedOnSignal {
-public:
-    TemporariesRemovedOnSignal() {
-        struct sigaction action {};
-        action.sa_handler = removeTemporariesAndDie;
-        ::sigaction(SIGINT, &action, &oldInt_);
-        ::sigaction(SIGTERM, &action, &oldTerm_);
-    }
-    ~TemporariesRemovedOnSignal() {
-        ::sigaction(SIGINT, &oldInt_, nullptr);
-        ::sigaction(SIGTERM, &oldTerm_, nullptr);
-    }
-    TemporariesRemovedOnSignal(const TemporariesRemovedOnSignal&) = delete;
-    TemporariesRemovedOnSignal& operator=(const TemporariesRemovedOnSignal&) = delete;
-
-private:
-    struct sigaction oldInt_ {};
-    struct sigaction oldTerm_ {};
-};
-
 bool isTerminal(const std::ostream& err) { return &err == &std::cerr && ::isatty(STDERR_FILENO); }
 
 }  // namespace
@@ -143,7 +115,7 @@ int runConvertCommand(const std::vector<std::string>& args, std::ostream& out, s
     }
     StreamNotifier messages(err);
     ScopedNotifier scoped(messages);
-    TemporariesRemovedOnSignal cleanup;
+    CleanUpOnSignal cleanup;  // Ctrl-C removes the AVI being written, then ends the program
     PesToAviConverter converter;
     converter.setMode(parsed->mode);
     converter.setErrorStream(err);

@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <iostream>
 #include <thread>
 
@@ -12,6 +11,7 @@
 #include "firmware/firmware_kinds.h"
 #include "firmware/firmware_upload.h"
 #include "firmware/upgrade_session.h"
+#include "platform/exit_cleanup.h"
 #include "platform/path_pinner.h"
 #include "platform/pinning.h"
 #include "platform/prompter.h"
@@ -21,32 +21,6 @@ namespace ksw::cli {
 namespace {
 
 constexpr int kTickMs = 100;  // the dialog's timer
-
-volatile std::sig_atomic_t interrupted = 0;
-void onInterrupt(int) { interrupted = 1; }
-
-// SIGINT and SIGTERM end the run in order (cancel, join, unpin) instead of the process.
-class InterruptGuard {
-public:
-    InterruptGuard() {
-        interrupted = 0;
-        struct sigaction action {};
-        action.sa_handler = onInterrupt;
-        sigemptyset(&action.sa_mask);
-        ::sigaction(SIGINT, &action, &oldInt_);
-        ::sigaction(SIGTERM, &action, &oldTerm_);
-    }
-    ~InterruptGuard() {
-        ::sigaction(SIGINT, &oldInt_, nullptr);
-        ::sigaction(SIGTERM, &oldTerm_, nullptr);
-    }
-    InterruptGuard(const InterruptGuard&) = delete;
-    InterruptGuard& operator=(const InterruptGuard&) = delete;
-
-private:
-    struct sigaction oldInt_ {};
-    struct sigaction oldTerm_ {};
-};
 
 class StreamPrompter : public Prompter {
 public:
@@ -127,13 +101,13 @@ int runUpgradeCommand(const CliOptions& options, std::ostream&, std::ostream& er
     std::vector<std::string> finalLines;
     bool allDone = true;
     {
-        InterruptGuard guard;
+        StopOnSignal interrupt;  // SIGINT and SIGTERM end the run in order: cancel, join, unpin
         UpgradeSession session(context);
         for (const DeviceRecord& device : *devices) session.addEntry(device, uploadCodeFor(*kind, device), image);
         ProgressPrinter progress(session, err, &err == &std::cerr && ::isatty(STDERR_FILENO));
         while (session.tick()) {
             progress.update();
-            if (interrupted) {
+            if (interrupt.requested()) {
                 session.cancel();
                 err << "kswcfg upgrade: interrupted; the uploads under way were stopped\n";
                 break;
@@ -145,7 +119,7 @@ int runUpgradeCommand(const CliOptions& options, std::ostream&, std::ostream& er
             const bool done = session.entry(i).currentState() == UpgradeState::Done;
             allDone &= done;
             std::string text = session.rowText(i);
-            if (!session.entry(i).final()) text += interrupted ? " (stopped)" : " (not started: no upload for this device here)";
+            if (!session.entry(i).final()) text += interrupt.requested() ? " (stopped)" : " (not started: no upload for this device here)";
             finalLines.push_back(session.macText(i) + "  " + text);
         }
     }  // the session has removed the paths it pinned

@@ -37,7 +37,10 @@ public:
     }
 };
 
-// Over rtnetlink (platform/pinning.h); does nothing without CAP_NET_ADMIN.
+// Over rtnetlink (platform/pinning.h); does nothing without CAP_NET_ADMIN. Every instance
+// writes into the process's one ledger there: the removals take only what this process added
+// and put back what it replaced, and removeEverythingPinned() at exit takes the rest (the
+// batch and upgrade pins left in place, for instance).
 class KernelPathPinner : public PathPinner {
 public:
     void addArpEntry(uint32_t interfaceAddr, const uint8_t* mac, uint32_t deviceAddr) override;

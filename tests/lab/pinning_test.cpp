@@ -139,17 +139,105 @@ TEST_F(PinningTest, NothingIsPinnedForAddressZeroOrAnInterfaceThatWentAway) {
     EXPECT_TRUE(said_.messages().empty());
 }
 
-TEST_F(PinningTest, RemovingByAddressAlsoDropsTheEntryTheKernelLearned) {
+// Removal takes only what the program added: an entry the kernel learned, or the operator's
+// own, stays where it is.
+TEST_F(PinningTest, RemovingAnAddressNeverPinnedLeavesItsEntries) {
+    const uint32_t onLan0 = dev(kOnLan0).addr;
+    ASSERT_TRUE(runIp(lab_->workstation(), {"neigh add 192.0.2.10 lladdr 02:4b:53:00:00:99 dev lan0 nud permanent"}).ok());
     ScopedNetns ws(lab_->workstation());
-    ASSERT_TRUE(roundTrip(kOnLan0));
     ASSERT_TRUE(roundTrip(kOnLan1));
-    auto learned = arp(dev(kOnLan0).addr);
-    ASSERT_EQ(learned.size(), 1u);
-    EXPECT_FALSE(learned[0].permanent());
+    ASSERT_EQ(arp(dev(kOnLan1).addr).size(), 1u);
 
-    RemoveArpEntries(dev(kOnLan0).addr);
-    EXPECT_TRUE(arp(dev(kOnLan0).addr).empty());
-    EXPECT_EQ(arp(dev(kOnLan1).addr).size(), 1u) << "other addresses keep their entries";
+    RemoveArpEntries(onLan0);
+    RemoveArpEntries(dev(kOnLan1).addr);
+    ASSERT_EQ(arp(onLan0).size(), 1u);
+    EXPECT_TRUE(arp(onLan0)[0].permanent());
+    EXPECT_EQ(arp(dev(kOnLan1).addr).size(), 1u) << "learned entry";
+    EXPECT_EQ(pinnedEntryCount(), 0u);
+}
+
+// The operator's permanent entry gives way while the program talks to the device, and is put
+// back exactly as it was; an entry the operator changes meanwhile is theirs and stays.
+TEST_F(PinningTest, TheOperatorsPermanentEntryIsPutBackAfterBeingReplaced) {
+    const LabDevice& d = dev(kOnLan0);
+    const MacAddress operatorMac = *parseMac("02:4B:53:00:00:99");
+    ASSERT_TRUE(runIp(lab_->workstation(), {"neigh add 192.0.2.10 lladdr 02:4b:53:00:00:99 dev lan0 nud permanent"}).ok());
+    ScopedNetns ws(lab_->workstation());
+    {
+        ScopedPin path(kernelPathPinner(), lanAddr(0), d.mac.data(), d.addr);
+        auto entries = arp(d.addr);
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].mac, d.mac);
+        EXPECT_TRUE(roundTrip(kOnLan0));
+    }
+    auto entries = arp(d.addr);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_TRUE(entries[0].permanent());
+    EXPECT_EQ(entries[0].mac, operatorMac);
+
+    // Pinned again (twice, as the batch dialogs re-pin), then changed by the operator.
+    AddArpEntry(lanAddr(0), d.mac.data(), d.addr);
+    AddArpEntry(lanAddr(0), dev(kTwinA).mac.data(), d.addr);
+    ASSERT_TRUE(runIp(lab_->workstation(), {"neigh replace 192.0.2.10 lladdr 02:4b:53:00:00:77 dev lan0 nud permanent"}).ok());
+    RemoveArpEntries(d.addr);
+    entries = arp(d.addr);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].mac, *parseMac("02:4B:53:00:00:77"));
+
+    // Set by the operator while pinned, then pinned over again: that entry is the one put back.
+    AddArpEntry(lanAddr(0), d.mac.data(), d.addr);
+    ASSERT_TRUE(runIp(lab_->workstation(), {"neigh replace 192.0.2.10 lladdr 02:4b:53:00:00:66 dev lan0 nud permanent"}).ok());
+    AddArpEntry(lanAddr(0), d.mac.data(), d.addr);
+    EXPECT_EQ(arp(d.addr).at(0).mac, d.mac);
+    RemoveArpEntries(d.addr);
+    entries = arp(d.addr);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].mac, *parseMac("02:4B:53:00:00:66"));
+    EXPECT_EQ(pinnedEntryCount(), 0u);
+    EXPECT_TRUE(said_.messages().empty());
+}
+
+// An operator who pinned the device's own MAC already: nothing is added, nothing removed.
+TEST_F(PinningTest, AnEntryTheOperatorPinnedToTheSameMacIsLeftAlone) {
+    const LabDevice& d = dev(kOnLan0);
+    ASSERT_TRUE(runIp(lab_->workstation(), {"neigh add 192.0.2.10 lladdr 02:4b:53:00:00:10 dev lan0 nud permanent"}).ok());
+    ScopedNetns ws(lab_->workstation());
+    kernelPathPinner().pin(lanAddr(0), d.mac.data(), d.addr);
+    EXPECT_EQ(pinnedEntryCount(), 0u);
+    kernelPathPinner().unpin(d.addr);
+    auto entries = arp(d.addr);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_TRUE(entries[0].permanent());
+}
+
+// The operator's route with the key of a host route (same destination and metric) is replaced
+// while pinned and comes back; so does the operator's neighbour entry, when everything is
+// removed at the end from a thread in another namespace.
+TEST_F(PinningTest, EverythingPinnedIsRemovedAtTheEndAndReplacedEntriesComeBack) {
+    const LabDevice& out = dev(kOutside);
+    ASSERT_TRUE(runIp(lab_->workstation(), {"route add 203.0.113.7/32 dev lan1 metric 20",
+                                            "neigh add 203.0.113.7 lladdr 02:4b:53:00:00:99 dev lan0 nud permanent"})
+                    .ok());
+    {
+        ScopedNetns ws(lab_->workstation());
+        kernelPathPinner().pin(lanAddr(0), out.mac.data(), out.addr);  // left pinned, as a batch job does
+        kernelPathPinner().pin(lanAddr(0), dev(kOnLan0).mac.data(), dev(kOnLan0).addr);
+        auto routes = hostRoutes(out.addr);
+        ASSERT_EQ(routes.size(), 1u);
+        EXPECT_EQ(routes[0].dev, "lan0");
+        EXPECT_TRUE(roundTrip(kOutside));
+    }
+    EXPECT_EQ(pinnedEntryCount(), 3u);  // two neighbour entries, one route
+    removeEverythingPinned();
+    EXPECT_EQ(pinnedEntryCount(), 0u);
+    auto routes = hostRoutes(out.addr);
+    ASSERT_EQ(routes.size(), 1u);
+    EXPECT_EQ(routes[0].dev, "lan1");
+    EXPECT_EQ(routes[0].protocol, "boot");
+    auto entries = arp(out.addr);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].mac, *parseMac("02:4B:53:00:00:99"));
+    for (const auto& row : arp(dev(kOnLan0).addr)) EXPECT_FALSE(row.permanent());
 }
 
 // A device found again on the other interface: the old entry and route give way to the new.
