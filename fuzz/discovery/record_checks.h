@@ -1,12 +1,12 @@
 #pragma once
 // What holds for every record a search or an information answer made, whatever the device
-// sent: its texts end inside their fields, and the information view lays it out.
+// sent: its texts end inside their fields, and the information sheet holds it.
 
 #include <cstring>
 #include <string>
 
 #include "discovery/device_record.h"
-#include "discovery/info_layout.h"
+#include "discovery/info_sheet.h"
 #include "fuzz_support.h"
 
 namespace ksw::fuzz {
@@ -30,12 +30,10 @@ inline void checkRecord(const DeviceRecord& r) {
     }
     (void)firmwareText(r.firmwareVersion);
     (void)isVideoServerByName(r);
-    TextMeasure measure;
-    measure.width = [](std::string_view text) { return static_cast<int>(text.size()) * 7; };
-    const InfoLayout layout = layoutInfo(r, measure);
-    for (const InfoText& t : layout.texts) {
-        check(t.x >= 0 && t.y >= 0 && t.y < layout.height + measure.lineHeight);
-        check(t.text.find('\0') == std::string::npos);
+    const InfoSheet sheet = infoSheetOf(r);
+    for (const InfoCell& cell : sheet.cells) {
+        check(cell.line >= 0 && cell.line < sheet.lines && cell.column >= 0);
+        check(cell.text.find('\0') == std::string::npos);
     }
 }
 
