@@ -81,6 +81,8 @@ int readBlockForApply(CommandChannel& channel, const ConfigGeneration& row, cons
                       std::span<uint8_t> block) {
     if (readSettingsBlock(channel, block) != 0) return -1;
     std::string smtp;
+    // A generation without an SMTP password (the first LX6008 firmware) is not asked for one.
+    if (!row.getItem(item::SmtpPassword, block, smtp)) return 0;
     if (getSmtpPassword(channel, device.serialNo, fieldText(device.password), smtp) == 0)
         row.setItem(item::SmtpPassword, block, smtp);
     return 0;

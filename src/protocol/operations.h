@@ -58,7 +58,7 @@ void takeNetworkItemsFromBlock(const ConfigGeneration& row, std::span<const uint
 // whose answer replaces the block's item 151: the switch keeps its SMTP password apart, and the
 // block's copy of it may be stale or empty, so the apply sequence would otherwise send that back
 // with CMD_PUT_SMTP_PASSWORD. When the switch does not tell its SMTP password, item 151 stays as
-// the block has it.
+// the block has it. A generation whose block has no item 151 is not asked.
 int readBlockForApply(CommandChannel& channel, const ConfigGeneration& row, const DeviceRecord& device,
                       std::span<uint8_t> block);
 
