@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QFileDialog>
 
-#include <cstring>
 #include <optional>
 
 #include "app/ksw_list_view.h"
@@ -31,13 +30,6 @@ std::optional<std::filesystem::path> chooseConfigFile(QWidget* parent, QFileDial
     dialog.setDefaultSuffix("ini");
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return std::filesystem::path(dialog.selectedFiles().front().toStdString());
-}
-
-// A switch that took a file now has the network settings that were sent with it; the list
-// follows them, or every later command would go to the old address.
-void followNetworkSettings(DeviceRecord& record, const DeviceRecord& applied) {
-    if (std::memcmp(record.mac, applied.mac, sizeof record.mac) != 0) return;
-    setNetworkSettings(record, networkSettingsOf(applied));
 }
 
 }  // namespace
@@ -72,7 +64,7 @@ void KswListView::importConfig() {
         // The dialog is modal: the table kept its rows while it ran.
         const std::vector<ImportEntry>& entries = dialog.driver().entries();
         for (size_t i = 0; i < entries.size() && i < rows.size(); ++i)
-            if (entries[i].applied) followNetworkSettings(table_.at(rows[i]), *entries[i].applied);
+            if (entries[i].applied) followAppliedImport(table_.at(rows[i]), *entries[i].applied);
     }
     refreshRows();
 }

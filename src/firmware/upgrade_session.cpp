@@ -5,6 +5,7 @@
 #include "common/format.h"
 #include "common/net_text.h"
 #include "firmware/firmware_upload.h"
+#include "protocol/start_rule.h"
 
 namespace ksw {
 
@@ -79,15 +80,12 @@ bool UpgradeSession::finished() const {
 }
 
 bool UpgradeSession::pendingBefore(size_t index, const std::vector<bool>& willStart) const {
-    const uint32_t addr = entries_[index]->device.ipAddr;
-    for (size_t j = 0; j < index; ++j) {
-        const UpgradeEntry& earlier = *entries_[j];
-        if (earlier.device.ipAddr != addr) continue;
-        const UpgradeState s = earlier.currentState();
-        if (s == UpgradeState::Transmitting) return true;
-        if (s == UpgradeState::Waiting && willStart[j]) return true;
-    }
-    return false;
+    return heldBackByEarlierJob(
+        index, [this](size_t j) { return entries_[j]->device.ipAddr; },
+        [&](size_t j) {
+            const UpgradeState s = entries_[j]->currentState();
+            return s == UpgradeState::Transmitting || (s == UpgradeState::Waiting && willStart[j]);
+        });
 }
 
 void UpgradeSession::start(UpgradeEntry& entry, const UpgradePass& pass) {

@@ -5,6 +5,7 @@
 #include "common/net_text.h"
 #include "platform/settings.h"
 #include "protocol/operations.h"
+#include "protocol/start_rule.h"
 
 namespace ksw {
 
@@ -35,10 +36,13 @@ void BatchRunner::addJob(const DeviceRecord& device) {
 }
 
 bool BatchRunner::addressBusyBefore(size_t index) const {
-    for (size_t j = 0; j < index; ++j) {
-        if (jobs_[j]->device.ipAddr == jobs_[index]->device.ipAddr && state(j) == BatchState::Running) return true;
-    }
-    return false;
+    return heldBackByEarlierJob(
+        index, [this](size_t j) { return jobs_[j]->device.ipAddr; },
+        [this](size_t j) {
+            const BatchState s = state(j);
+            // A stopped job that never started holds nothing.
+            return s == BatchState::Running || (s == BatchState::Waiting && !jobs_[j]->cancel.cancelled());
+        });
 }
 
 void BatchRunner::startJob(Job& job) {

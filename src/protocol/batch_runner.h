@@ -41,7 +41,8 @@ public:
     // A copy of the device, taken now; jobs run in the order added.
     void addJob(const DeviceRecord& device);
 
-    // One timer tick: starts every waiting job whose address no earlier job is using.
+    // One timer tick: starts every waiting job whose address no earlier job holds, running or
+    // still waiting (start_rule.h).
     // Returns false once every job has ended.
     bool tick() override;
     // The button: cancels every running job, waits for the workers and ends.

@@ -12,8 +12,10 @@
 namespace ksw {
 
 int readSettingsBlock(CommandChannel& channel, std::span<uint8_t> block) {
-    // The whole announced block is read, so the connection stays in step, but only as much as
-    // the caller's buffer holds is kept.
+    // A block of another size than the generation's is laid out otherwise than the program
+    // expects: items read from it would be wrong, and a block padded or cut and written back
+    // would overwrite the switch's settings with garbage. It is refused; a longer one before
+    // any of it is read.
     size_t kept = 0;
     auto keep = [&](std::span<const uint8_t> piece) {
         size_t n = std::min(piece.size(), block.size() - kept);
@@ -21,7 +23,8 @@ int readSettingsBlock(CommandChannel& channel, std::span<uint8_t> block) {
         kept += n;
         return true;
     };
-    return readLengthPrefixed(channel, {CMD_GET_BLOCK, 0xFFFF, false}, keep) < 0 ? -1 : 0;
+    const int64_t length = readLengthPrefixed(channel, {CMD_GET_BLOCK, block.size(), false}, keep);
+    return length >= 0 && static_cast<uint64_t>(length) == block.size() ? 0 : -1;
 }
 
 int putSettingsBlock(CommandChannel& channel, std::span<const uint8_t> block) {

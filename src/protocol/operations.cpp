@@ -58,10 +58,33 @@ int ReadNetworkSettings(DeviceRecord& record, std::vector<uint8_t>& block, const
     block.clear();
     for (const ConfigGeneration* row : selectGenerations(record)) {
         block.assign(row->blockSize(), 0);
-        if (readSettingsBlock(channel, block) != 0) return -1;
-        row->getItem(item::Dns1, block, record.dns1);
-        if (!isLx6008(record.modelId)) row->getItem(item::Dns2, block, record.dns2);
+        if (readBlockForApply(channel, *row, record, block) != 0) return -1;
+        takeNetworkItemsFromBlock(*row, block, record);
     }
+    return 0;
+}
+
+void takeNetworkItemsFromBlock(const ConfigGeneration& row, std::span<const uint8_t> block, DeviceRecord& record) {
+    const bool lx6008 = isLx6008(record.modelId);
+    row.getItem(item::Dns1, block, record.dns1);
+    if (!lx6008) row.getItem(item::Dns2, block, record.dns2);
+    uint32_t mode = 0;
+    if (lx6008) {
+        if (row.getItem(item::Lx6008Dhcp, block, mode)) record.ipConfigMode = (record.ipConfigMode & ~1u) | (mode & 1);
+    } else if (row.getItem(item::AutoIpMode, block, mode) && mode <= 2) {
+        // 0 off, 1 DHCP, 2 BOOTP: bits 0 and 1 of the settings word.
+        record.ipConfigMode = (record.ipConfigMode & ~3u) | (mode == 1 ? 1u : mode == 2 ? 2u : 0u);
+    }
+}
+
+int readBlockForApply(CommandChannel& channel, const ConfigGeneration& row, const DeviceRecord& device,
+                      std::span<uint8_t> block) {
+    if (readSettingsBlock(channel, block) != 0) return -1;
+    std::string smtp;
+    // A generation without an SMTP password (the first LX6008 firmware) is not asked for one.
+    if (!row.getItem(item::SmtpPassword, block, smtp)) return 0;
+    if (getSmtpPassword(channel, device.serialNo, fieldText(device.password), smtp) == 0)
+        row.setItem(item::SmtpPassword, block, smtp);
     return 0;
 }
 

@@ -42,10 +42,25 @@ constexpr uint64_t kExportTextMax = 16 * 1024 * 1024;
 int GetInfoText(DeviceRecord& record, const ChannelTimeouts& timeouts = {}, CancelToken* cancel = nullptr);
 
 // Logs in with record.password; for a short-answer switch reads the settings block of its
-// generation into block (resized to the block size; left empty when no generation serves the
-// device) and takes dns1 (and, outside the LX6008 family, dns2) from it.
+// generation into block (readBlockForApply; resized to the block size, left empty when no
+// generation serves the device) and takes the address mode and the name servers from it
+// (takeNetworkItemsFromBlock), so that an edit starts from the switch's own values.
 int ReadNetworkSettings(DeviceRecord& record, std::vector<uint8_t>& block,
                         const ChannelTimeouts& timeouts = {}, CancelToken* cancel = nullptr);
+
+// What a short-answer switch's settings block says of the settings a search learns only from a
+// long information answer: the address mode (item 7 on the LX6008 family, else item 446) into
+// the mode bits of record.ipConfigMode (its other bits kept), the first name server (item 9)
+// and, outside the LX6008 family, the second (item 10).
+void takeNetworkItemsFromBlock(const ConfigGeneration& row, std::span<const uint8_t> block, DeviceRecord& record);
+
+// On a logged-in channel: CMD_GET_BLOCK into block (the row's size), then CMD_GET_SMTP_PASSWORD,
+// whose answer replaces the block's item 151: the switch keeps its SMTP password apart, and the
+// block's copy of it may be stale or empty, so the apply sequence would otherwise send that back
+// with CMD_PUT_SMTP_PASSWORD. When the switch does not tell its SMTP password, item 151 stays as
+// the block has it. A generation whose block has no item 151 is not asked.
+int readBlockForApply(CommandChannel& channel, const ConfigGeneration& row, const DeviceRecord& device,
+                      std::span<uint8_t> block);
 
 // Connects to the device as it is now (current: its address, and its password for the login);
 // an extended-protocol switch gets CMD_SET_NETWORK with the target's settings (0, or 1 when
@@ -91,7 +106,9 @@ int SendPlainCommand(const DeviceRecord& record, uint8_t code,
 
 // --- commands on an open, logged-in channel (the configuration export and import) ----------
 
-// CMD_GET_BLOCK: block receives the first min(L, block.size()) bytes of the announced L.
+// CMD_GET_BLOCK into block, whose size is the generation's block size: an answer that announces
+// another length is refused (-1), so that no block of a foreign layout is ever edited or sent
+// back.
 int readSettingsBlock(CommandChannel& channel, std::span<uint8_t> block);
 int putSettingsBlock(CommandChannel& channel, std::span<const uint8_t> block);
 int saveSettings(CommandChannel& channel);

@@ -94,7 +94,6 @@ const char* blockItemOwnedByKey(const SimDeviceConfig& config, int id) {
         case item::Lx6008Dhcp: return lx6008 ? "ipConfigMode" : nullptr;
         case item::AutoIpMode: return lx6008 ? nullptr : "ipConfigMode";
         case item::Name: return "name";
-        case item::SmtpPassword: return "smtpPassword";
         case item::Location: return "location";
         default: break;
     }

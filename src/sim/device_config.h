@@ -113,7 +113,13 @@ struct SimDeviceConfig {
     // The command channel's login password. Empty, like a switch whose password was never set
     // (flags bit 0 clear): the program then logs in with the empty password it holds.
     std::string adminPassword;
-    std::string smtpPassword;  // the SMTP password of the e-mail warning (settings block item 151)
+    // The SMTP password of the e-mail warning. The switch keeps it apart from its settings
+    // block: item 151 of the block it hands out is empty, or whatever blockItems put there, and
+    // only CMD_GET_SMTP_PASSWORD tells the password itself.
+    std::string smtpPassword;
+    // The length of the settings block CMD_GET_BLOCK hands out (the block cut, or padded with
+    // zeros); 0: the block as it is. Plays firmware whose block is laid out otherwise.
+    size_t blockAnswerSize = 0;
     // Settings-block items by id, written over the fresh block's values. Plant files may name
     // only items the device's block holds, and none that the keys above already set
     // (blockItemOwnedByKey).

@@ -224,7 +224,6 @@ void initSwitchState(const SimDeviceConfig& config, SimSwitchState& state) {
     writeNetworkItems(state, networkSettingsOf(config), isLx6008(config.modelId));
     g.setItem(item::Name, state.block, config.name);
     g.setItem(locationItem(g), state.block, config.location);
-    g.setItem(item::SmtpPassword, state.block, config.smtpPassword);
     const bool plant = config.blockSettings == SimBlockSettings::Plant;
     if (isLx6008(config.modelId)) {
         writeLx6008Defaults(g, state.block);
@@ -271,13 +270,8 @@ void applyBlock(SimSwitchState& state, SimDeviceConfig& config) {
     }
     g->getItem(item::Name, b, config.name);
     g->getItem(locationItem(*g), b, config.location);
-    g->getItem(item::SmtpPassword, b, state.smtpPassword);
 }
 
-void storeSmtpPassword(SimSwitchState& state, const std::string& text) {
-    state.smtpPassword = text;
-    if (const ConfigGeneration* g = generationOf(state.generationRow))
-        g->setItem(item::SmtpPassword, state.block, text);
-}
+void storeSmtpPassword(SimSwitchState& state, const std::string& text) { state.smtpPassword = text; }
 
 }  // namespace ksw

@@ -13,7 +13,7 @@ void writeNetworkItems(SimSwitchState& state, const NetworkSettings& settings, b
 // Takes the settings a new block carries into the configuration: the network settings (the
 // device answers with them from now on), name, location and SMTP password.
 void applyBlock(SimSwitchState& state, SimDeviceConfig& config);
-// Sets the SMTP password, in the block too when its layout holds one.
+// Sets the SMTP password, which the switch keeps apart from its block (item 151 is untouched).
 void storeSmtpPassword(SimSwitchState& state, const std::string& text);
 
 }  // namespace ksw

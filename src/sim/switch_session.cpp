@@ -73,7 +73,12 @@ std::optional<SimAnswer> SwitchSession::answer(std::span<const uint8_t> request)
     if (!loggedIn_) return std::nullopt;
     SimSwitchState& state = device_.state;
     switch (code) {
-    case CMD_GET_BLOCK: return lengthPrefixed(code, state.block, false);
+    case CMD_GET_BLOCK: {
+        if (device_.config.blockAnswerSize == 0) return lengthPrefixed(code, state.block, false);
+        std::vector<uint8_t> other(state.block);
+        other.resize(device_.config.blockAnswerSize, 0);
+        return lengthPrefixed(code, other, false);
+    }
     case CMD_PUT_BLOCK: return putBlock(request);
     case CMD_SAVE: ++state.saves; return ack(code, true);
     case CMD_SET_PASSWORD: return setPassword(request);

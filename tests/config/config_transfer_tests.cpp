@@ -178,6 +178,9 @@ TEST_F(ConfigTransfer, ExportThenImportSendsTheSameBlockBack) {
     const ConfigGeneration& row = configGenerationTable()[4];
     ASSERT_EQ(after.size(), row.blockSize());
     for (const BlockItem& it : row.layout->items()) {
+        // The switch keeps its SMTP password apart: its block's item 151 is empty, the one
+        // sent back carries the password.
+        if (it.id == item::SmtpPassword) continue;
         std::string textBefore, textAfter;
         uint32_t numberBefore = 0, numberAfter = 0;
         row.getItem(it.id, before, textBefore);
@@ -189,9 +192,50 @@ TEST_F(ConfigTransfer, ExportThenImportSendsTheSameBlockBack) {
     }
     EXPECT_EQ(plant.sim.switchState(0).smtpPassword, "smtp pw");
     EXPECT_EQ(commandsAfterLogin(plant.sim.counters(0)),
-              (std::vector<uint8_t>{CMD_GET_BLOCK, CMD_GET_SMTP_PASSWORD, CMD_GET_BLOCK, CMD_PUT_BLOCK,
-                                    CMD_SET_PASSWORD, CMD_PUT_SMTP_PASSWORD, CMD_SAVE}));
+              (std::vector<uint8_t>{CMD_GET_BLOCK, CMD_GET_SMTP_PASSWORD, CMD_GET_BLOCK, CMD_GET_SMTP_PASSWORD,
+                                    CMD_PUT_BLOCK, CMD_SET_PASSWORD, CMD_PUT_SMTP_PASSWORD, CMD_SAVE}));
     EXPECT_TRUE(messages_.messages().empty());
+}
+
+// The switch keeps its SMTP password apart from its block, whose item 151 may hold an old
+// copy: an import sends back the password the switch tells, unless the file sets a new one.
+TEST_F(ConfigTransfer, ImportKeepsTheSwitchsSmtpPasswordUnlessTheFileSetsOne) {
+    const std::pair<std::string, std::string> cases[] = {{"", "smtp pw"}, {"SMTPPassword\tn3w mail\r\n", "n3w mail"}};
+    for (const auto& [key, expected] : cases) {
+        SimDeviceConfig d = simSwitch("127.86.6.2", 0x6008, firmwareWord(1, 5, 1));
+        d.blockItems[item::SmtpPassword] = std::string("stale copy");
+        SimPlant plant({d});
+        writeFile(dir_ / "smtp.ini", kHeader + "ModelName\tLX6008\r\nServerName\tPress 7\r\n" + key);
+        const DeviceRecord entry = recordOf(d);
+        DeviceRecord copy = entry;
+        ASSERT_EQ(importConfiguration(entry, copy, dir_ / "smtp.ini", quickTimeouts()), 0);
+        EXPECT_EQ(plant.sim.switchState(0).smtpPassword, expected);
+        EXPECT_EQ(plant.sim.device(0).name, "Press 7");
+    }
+}
+
+// A block of another length than the generation's is of a layout the program does not know:
+// nothing is read from it, exported from it or written back.
+TEST_F(ConfigTransfer, BlockOfTheWrongLengthIsRefused) {
+    const size_t size = configGenerationTable()[1].blockSize();
+    for (const size_t announced : {size - 1, size + 1}) {
+        SimDeviceConfig d = simSwitch("127.86.7.2", 0x3508, firmwareWord(1, 2, 0));
+        d.blockAnswerSize = announced;
+        SimPlant plant({d});
+        const DeviceRecord entry = recordOf(d);
+        std::vector<uint8_t> block;
+        DeviceRecord read = entry;
+        EXPECT_EQ(ReadNetworkSettings(read, block, quickTimeouts()), -1) << announced;
+        EXPECT_EQ(exportConfiguration(entry, dir_ / "wrong.ini", quickTimeouts()), -1);
+        EXPECT_FALSE(fs::exists(dir_ / "wrong.ini"));
+        writeFile(dir_ / "name.ini", kHeader + "ModelName\tKSW-508\r\nSwitchName\tx\r\n");
+        DeviceRecord copy = entry;
+        EXPECT_EQ(importConfiguration(entry, copy, dir_ / "name.ini", quickTimeouts()), -1);
+        const std::vector<uint8_t> seen = plant.sim.counters(0).commands;
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), CMD_PUT_BLOCK), 0);
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), CMD_SAVE), 0);
+        EXPECT_EQ(plant.sim.device(0).name, "line-5");
+    }
 }
 
 TEST_F(ConfigTransfer, ImportedNameReachesTheSwitch) {

@@ -12,6 +12,7 @@
 #include "config/transfer/config_transfer.h"
 #include "config/transfer/import_driver.h"
 #include "platform/notifier.h"
+#include "protocol/operations.h"
 
 namespace ksw {
 namespace {
@@ -214,6 +215,32 @@ TEST_F(Driver, ImportsIntoSimulatedSwitches) {
     ext.runToEnd();
     EXPECT_EQ(texts(ext), (std::vector<std::string>{"Import Fail"}));
     EXPECT_EQ(said().back(), "The port trunking function of the Configuration File has invaild settings !");
+}
+
+// An LX6008 file changes the switch's password: the list's record follows it (and the lock
+// state with it), so the next command logs in; a record of another device is left alone.
+TEST_F(Driver, TheRecordFollowsThePasswordTheImportGaveTheSwitch) {
+    for (const std::string password : {"n3w", ""}) {
+        SCOPED_TRACE(password);
+        SimPlant plant({simSwitch("127.86.21.2", 0x6008, firmwareWord(1, 2, 0))});
+        const auto path = file(kHeader + "ModelName\tLX6008\r\nPassword\t" + password + "\r\n");
+        RecordingPathPinner pinner;
+        ChannelImportOperations ops(DeviceContext{quickTimeouts(), pinner, prompter()});
+        DeviceRecord listed = recordOf(plant.sim.device(0));
+        ImportDriver driver(path, {listed}, prompts_, ops);
+        driver.runToEnd();
+        ASSERT_EQ(texts(driver), (std::vector<std::string>{"Import Success"}));
+        ASSERT_EQ(plant.sim.device(0).adminPassword, password);
+
+        DeviceRecord other = listed;
+        other.mac[5] ^= 1;
+        followAppliedImport(other, *driver.entries()[0].applied);
+        EXPECT_EQ(fieldText(other.password), "secret");
+        followAppliedImport(listed, *driver.entries()[0].applied);
+        EXPECT_EQ(fieldText(listed.password), password);
+        EXPECT_EQ((listed.flags & kFlagPasswordProtected) != 0, !password.empty());
+        EXPECT_EQ(SetDeviceFlag(listed, 7, 40, quickTimeouts()), 0);
+    }
 }
 
 // The dialog's timer drives the run: a failure that throws fails that device and the run goes on.

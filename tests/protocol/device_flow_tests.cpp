@@ -6,6 +6,8 @@
 #include "protocol/batch_runner.h"
 #include "protocol/frames.h"
 #include "protocol/modify_ip_command.h"
+#include "protocol/modify_ip_form.h"
+#include "config/generations.h"
 #include "protocol/operations.h"
 #include "protocol/password_jobs.h"
 #include "protocol_test_support.h"
@@ -50,6 +52,45 @@ TEST_F(DeviceFlows, ModifyIpUnpinsTheOldAddressThenTheNewOne) {
     // switch kept them.
     EXPECT_EQ(record.dns1, ip("10.0.0.53"));
     EXPECT_EQ(plant.sim.device(0).dns1, ip("10.0.0.53"));
+}
+
+// A switch listed from a short information answer, running DHCP: changing only its gateway
+// leaves its address mode, its name servers and its SMTP password as they were. The form is
+// filled the way both front ends fill it, so the mode button shown is the switch's own.
+TEST_F(DeviceFlows, ModifyIpOfTheGatewayKeepsWhatTheOperatorDidNotChange) {
+    struct Case {
+        const char* bind;
+        uint16_t model;
+        uint32_t firmware;
+    };
+    for (const Case& c : {Case{"127.79.43.2", 0x3508, 0x01020000}, Case{"127.79.43.3", 0x3508, 0x01000000},
+                          Case{"127.79.43.4", 0x6008, 0x01050000}}) {
+        SCOPED_TRACE(c.bind);
+        SimDeviceConfig d = simSwitch(c.bind, c.model, c.firmware);
+        d.ipConfigMode = 1;  // DHCP
+        d.blockItems[item::SmtpPassword] = "stale copy";  // the block's item, not the switch's password
+        SimPlant plant({d});
+        DeviceRecord record = recordOf(plant.sim.device(0));
+        ASSERT_EQ(record.ipConfigMode, 0u);  // a short answer carries no mode
+        prompter_.answerNext(true);
+        int modeShown = -1;
+        const auto outcome = runModifyIp(record, context(), [&](DeviceRecord& copy) {
+            ModifyIpForm form(copy, 0);
+            modeShown = form.modeButton();
+            form.setTicked(ModifyIpItem::Gateway, true);
+            form.setAddress(ModifyIpItem::Gateway, ip("127.0.0.9"));
+            return !form.accept();
+        });
+        ASSERT_EQ(outcome, ModifyIpOutcome::Applied);
+        EXPECT_EQ(modeShown, 1);
+        const SimDeviceConfig now = plant.sim.device(0);
+        EXPECT_EQ(now.gateway, ip("127.0.0.9"));
+        EXPECT_EQ(now.ipConfigMode & 1, 1u);
+        EXPECT_EQ(now.dns1, d.dns1);
+        EXPECT_EQ(now.dns2, d.dns2);
+        EXPECT_EQ(plant.sim.switchState(0).smtpPassword, "smtp pw");
+        EXPECT_EQ(record.ipConfigMode & 1, 1u);  // the list follows what the switch has
+    }
 }
 
 TEST_F(DeviceFlows, ModifyIpOnASilentDeviceUnpinsOnce) {

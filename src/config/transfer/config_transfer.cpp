@@ -70,23 +70,18 @@ int importExtended(CommandChannel& channel, const DeviceRecord& copy, const std:
 // and sending those would clear the switch's DNS servers and switch off its DHCP.
 void keepUnchangedNetworkItems(const ConfigGeneration& row, const DeviceRecord& entry, DeviceRecord& copy,
                                std::span<const uint8_t> block) {
-    const bool lx6008 = isLx6008(entry.modelId);
-    if (copy.dns1 == entry.dns1) row.getItem(item::Dns1, block, copy.dns1);
-    if (!lx6008 && copy.dns2 == entry.dns2) row.getItem(item::Dns2, block, copy.dns2);
-    if (copy.ipConfigMode == entry.ipConfigMode) {
-        uint32_t mode = 0;
-        if (lx6008) {
-            if (row.getItem(item::Lx6008Dhcp, block, mode)) copy.ipConfigMode = mode & 1;
-        } else if (row.getItem(item::AutoIpMode, block, mode) && mode <= 2) {
-            copy.ipConfigMode = mode;  // 0 off, 1 DHCP, 2 BOOTP: the mode bits
-        }
-    }
+    DeviceRecord fromBlock = copy;
+    takeNetworkItemsFromBlock(row, block, fromBlock);
+    if (copy.dns1 == entry.dns1) copy.dns1 = fromBlock.dns1;
+    if (copy.dns2 == entry.dns2) copy.dns2 = fromBlock.dns2;
+    if (copy.ipConfigMode == entry.ipConfigMode) copy.ipConfigMode = fromBlock.ipConfigMode;
 }
 
 int importRow(CommandChannel& channel, const ConfigGeneration& row, const DeviceRecord& entry, DeviceRecord& copy,
               ConfigFileText& file) {
     std::vector<uint8_t> block(row.blockSize(), 0);
-    if (readSettingsBlock(channel, block) != 0) return -1;
+    // Item 151 then holds the switch's SMTP password, unless the file names a new one.
+    if (readBlockForApply(channel, row, entry, block) != 0) return -1;
     // The KSW-726 importer takes the trunk settings only of the ports the switch reports present.
     if (isKsw726(entry.modelId) && readModuleWords(channel, copy) != 0) return -1;
     uint64_t changeMask = 0;

@@ -1,10 +1,12 @@
 #include "config/transfer/import_driver.h"
 
+#include <cstring>
 #include <exception>
 
 #include "config/import_preview.h"
 #include "config/transfer/config_transfer.h"
 #include "platform/notifier.h"
+#include "protocol/frames.h"
 #include "protocol/result_codes.h"
 
 namespace ksw {
@@ -19,6 +21,18 @@ std::string ImportEntry::progressText() const {
         case ImportState::Canceled: return "Import Canceled";
     }
     return {};
+}
+
+void followAppliedImport(DeviceRecord& record, const DeviceRecord& applied) {
+    if (std::memcmp(record.mac, applied.mac, sizeof record.mac) != 0) return;
+    setNetworkSettings(record, networkSettingsOf(applied));
+    const std::string password = fieldText(applied.password);
+    if (password == fieldText(record.password)) return;
+    setFieldText(record.password, password);
+    if (password.empty())
+        record.flags &= static_cast<uint8_t>(~kFlagPasswordProtected);
+    else
+        record.flags |= kFlagPasswordProtected;
 }
 
 void ChannelImportOperations::pinPath(const DeviceRecord& device) {

@@ -84,6 +84,12 @@ private:
     DeviceContext context_;
 };
 
+// The list's record of a device that took a file follows what the switch now has: the network
+// settings sent with the file and the password the switch answers to (the LX6008 files carry
+// one), with the lock flag telling whether it is set. Nothing for a record of another device
+// (another MAC address).
+void followAppliedImport(DeviceRecord& record, const DeviceRecord& applied);
+
 class ImportDriver {
 public:
     ImportDriver(std::filesystem::path path, const std::vector<DeviceRecord>& devices, ImportPrompts& prompts,
