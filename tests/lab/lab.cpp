@@ -18,6 +18,18 @@ namespace ksw::lab {
 
 namespace {
 
+// A new veth carries traffic only once the kernel has seen both of its ends up, which can take
+// a moment on a busy machine: a broadcast sent before then is lost. Waits until the link in
+// netns reports state UP (at most three seconds).
+bool waitUntilUp(const std::string& netns, const std::string& link) {
+    for (int waited = 0; waited < 3000; waited += 20) {
+        const CommandResult shown = runCommand(inNetns(netns, {"ip", "-o", "link", "show", "dev", link}), {}, 5000);
+        if (shown.ok() && shown.out.find("state UP") != std::string::npos) return true;
+        ::usleep(20 * 1000);
+    }
+    return false;
+}
+
 constexpr const char* kNamePrefix = "kswlab-";
 constexpr const char* kNetnsDir = "/var/run/netns";
 
@@ -164,7 +176,12 @@ bool Lab::attach(LabDevice& d, size_t index) {
     host.push_back("route add default dev eth0");  // answers reach any workstation address
     CommandResult result = runIp(hub_, hub);
     if (result.ok()) result = runIp(d.netns, host);
-    if (result.ok()) return true;
+    if (result.ok()) {
+        bool up = true;
+        for (size_t k = 0; k < d.links.size() && up; ++k) up = waitUntilUp(d.netns, formatString("eth%zu", k));
+        if (up) return true;
+        result.err = "its links did not come up";
+    }
     error_ = d.netns + ": " + firstLine(result.err);
     dropNamespace(d.netns);  // its veths go with it
     return false;
